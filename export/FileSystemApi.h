@@ -1,0 +1,65 @@
+// Process and file services beneath the USB export, with one backend per platform.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "crypto/ByteArray.h"
+
+namespace orvane {
+
+// Raised by the operations documented as raising; the export decides what each one means.
+class FileSystemError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Shell operation codes and option bits, with the values the Windows shell publishes.
+inline constexpr std::uint32_t kFoCopy = 2;
+inline constexpr std::uint32_t kFoDelete = 3;
+inline constexpr std::uint16_t kFofSilent = 4;
+inline constexpr std::uint16_t kFofNoConfirmation = 16;
+inline constexpr std::uint16_t kFofSimpleProgress = 256;
+
+// One shell file operation. `from` and `to` are path lists: each path ends in U+0000 and the
+// list in one more.
+struct ShellFileOperation {
+    std::uint32_t function = 0;
+    std::u16string from;
+    std::u16string to;
+    std::uint16_t flags = 0;
+};
+
+class FileSystemApi {
+public:
+    virtual ~FileSystemApi() = default;
+
+    // The folder holding the running program, with or without a trailing separator.
+    virtual std::u16string ProgramFolder() = 0;
+
+    // The variable's value, or the empty text when it is unset. Never throws.
+    virtual std::u16string GetEnvironment(const std::u16string& name) = 0;
+
+    // The name (last component, letter case as stored) of the first entry matching `path`, whose
+    // last component may hold "*" and "?"; the empty text when none matches. Normal files always
+    // count, hidden and system entries never, folders only when `foldersCount`.
+    // Throws FileSystemError when the path cannot be listed.
+    virtual std::u16string ListFirstName(const std::u16string& path, bool foldersCount) = 0;
+
+    // Creates one folder in an existing parent. Throws FileSystemError when the path exists
+    // already or the folder cannot be made.
+    virtual void MakeFolder(const std::u16string& path) = 0;
+
+    // Writes `bytes` from the file's first byte on, creating it when missing. Throws
+    // FileSystemError when the file cannot be opened or written.
+    virtual void WriteFileBytes(const std::u16string& path, const Bytes& bytes) = 0;
+
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+    // Copies or deletes as the record says, showing and asking only what its flags allow.
+    // 0 on success.
+    virtual std::int32_t FileOperation(const ShellFileOperation& operation) = 0;
+};
+
+}  // namespace orvane

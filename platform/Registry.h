@@ -1,0 +1,30 @@
+// Typed registry reads with a default and writes that create their key. None of them reports
+// failure: a read that cannot deliver a value of the expected type returns the default, and a
+// write that fails is simply not done.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "crypto/ByteArray.h"
+#include "platform/RegistryApi.h"
+
+namespace orvane {
+
+std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                          const std::u16string& valueName, std::int32_t defaultValue);
+
+ByteArray RegReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                        const std::u16string& valueName, const ByteArray& defaultValue);
+
+std::u16string RegReadString(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                             const std::u16string& valueName, const std::u16string& defaultValue);
+
+void RegWriteDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                   const std::u16string& valueName, std::int32_t value);
+
+// An unset array is written as a value of length 0.
+void RegWriteBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                    const std::u16string& valueName, const ByteArray& data);
+
+}  // namespace orvane

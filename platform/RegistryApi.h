@@ -1,0 +1,54 @@
+// The six registry operations the wrappers are written against, with one backend per platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvane {
+
+// An open key; 0 stands for no key. The two roots are the registry's predefined handles.
+using RegKey = std::uintptr_t;
+inline constexpr RegKey kNoKey = 0;
+inline constexpr RegKey kCurrentUser = 0x80000001;
+inline constexpr RegKey kLocalMachine = 0x80000002;
+
+// Value type codes. Text (kRegSz) is held as UTF-16LE code units, normally ending in one U+0000.
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegExpandSz = 2;
+inline constexpr std::uint32_t kRegBinary = 3;
+inline constexpr std::uint32_t kRegDword = 4;
+
+// 0 is success; every other status is a failure, and callers treat all failures alike.
+using RegStatus = long;
+inline constexpr RegStatus kRegOk = 0;
+
+// Contract shared by both backends. Key paths are backslash-separated and, like value names,
+// compared without regard to case. Nothing here throws.
+class RegistryApi {
+public:
+    virtual ~RegistryApi() = default;
+
+    // Opens an existing key. On failure `key` is set to kNoKey.
+    virtual RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) = 0;
+
+    // Opens a key, first creating it and every missing key on its path.
+    virtual RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) = 0;
+
+    // With data == nullptr: sets `type` and `size` (bytes) of an existing value. With a buffer:
+    // `size` is the buffer's size on entry; a buffer too small fails, otherwise the data is
+    // copied and `size` set to its length. A missing value or kNoKey fails.
+    virtual RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                                 std::uint8_t* data, std::uint32_t& size) = 0;
+
+    // Creates the value, or replaces it whatever its former type.
+    virtual RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                               const std::uint8_t* data, std::uint32_t size) = 0;
+
+    // Accepts kNoKey and does nothing then.
+    virtual void CloseKey(RegKey key) = 0;
+
+    // Deletes a key that exists and holds no further keys.
+    virtual RegStatus DeleteKey(RegKey root, const std::u16string& path) = 0;
+};
+
+}  // namespace orvane

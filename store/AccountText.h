@@ -1,0 +1,16 @@
+// The account text: the plain-text form of the table that is encrypted for the launcher.
+// "OV", then for each entry with a login: login, U+0000, password, U+0000, U+0000.
+#pragma once
+
+#include <string>
+
+namespace orvane {
+
+// The account text of the current table; deleted entries leave no trace. Changes nothing.
+std::u16string BuildAccountText();
+
+// Appends the records of `text` to the table and returns true; returns false and changes
+// nothing when `text` does not begin with "OV". Does not empty the table first.
+bool ParseAccountText(const std::u16string& text);
+
+}  // namespace orvane
