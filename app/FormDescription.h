@@ -1,0 +1,46 @@
+// A window described as data: its caption, client size and controls, as each toolkit draws it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// 1440 twips to the inch: 15 to a pixel at 96 dots per inch.
+inline constexpr int kTwipsPerInch = 1440;
+
+enum class ControlKind {
+    Label,
+    TextBox,
+    PasswordBox,  // a text box that shows "*" for every character and has no input method
+    ListBox,      // sorted, single selection
+    PushButton,
+    PictureBox,   // shows the banner, reports clicks
+};
+
+struct ControlDescription {
+    std::string_view name;
+    ControlKind kind;
+    std::u16string_view caption;
+    // Twips, measured from the top-left corner of the client area.
+    int left, top, width, height;
+    // Keyboard order; labels take no focus but keep their place, just before the box they name.
+    int tabIndex;
+    bool enabled;
+};
+
+// Every window has a fixed border, a close box, no minimise or maximise box and the 16 x 16
+// program icon; no button is a default or cancel button.
+struct FormDescription {
+    std::string_view name;
+    std::u16string_view caption;
+    int clientWidth, clientHeight;  // twips
+    std::span<const ControlDescription> controls;
+};
+
+// The two windows.
+const FormDescription& frmMainDescription();
+const FormDescription& frmLoginDescription();
+
+}  // namespace orvane

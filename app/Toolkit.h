@@ -1,0 +1,74 @@
+// What the two windows need from a forms toolkit; one backend per platform implements it.
+// The windows' logic lives in frmMain and frmLogin and decides everything; a backend only draws
+// controls, reports events and carries out what it is told.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/FormDescription.h"
+#include "platform/MessageBoxApi.h"
+#include "platform/ProcessControl.h"
+
+namespace orvane {
+
+enum class CloseReason {
+    UserCommand,    // the close box, the system menu's Close, or the keyboard's close shortcut
+    SessionEnding,  // log-off or shutdown
+    Other,
+};
+
+// A window made from a FormDescription. Controls are addressed by their names in it.
+class Form {
+public:
+    virtual ~Form() = default;
+
+    virtual std::u16string Text(std::string_view control) = 0;
+    virtual void SetText(std::string_view control, const std::u16string& text) = 0;
+    virtual void SetEnabled(std::string_view control, bool enabled) = 0;
+    virtual bool IsEnabled(std::string_view control) = 0;
+
+    // The list keeps its items sorted by itself, alphabetically without regard to case.
+    virtual void ListClear(std::string_view list) = 0;
+    virtual void ListAdd(std::string_view list, const std::u16string& item) = 0;
+    virtual int ListCount(std::string_view list) = 0;
+    virtual std::u16string ListItem(std::string_view list, int index) = 0;
+    virtual int ListSelectedIndex(std::string_view list) = 0;  // -1 when nothing is selected
+    virtual void ListSelect(std::string_view list, int index) = 0;  // -1 selects nothing
+
+    // Closes the window once the running event handler has returned. Closing this way asks
+    // nothing: QueryClose is not called.
+    virtual void Close() = 0;
+};
+
+// A window's event handlers.
+class FormHandler {
+public:
+    virtual ~FormHandler() = default;
+
+    // Runs once, after the window is made and before it is first shown.
+    virtual void Load(Form& form) = 0;
+
+    // A push button or the picture box was clicked, or the user changed the list's selection.
+    virtual void Click(Form& form, std::string_view control) = 0;
+
+    // The window is asked to close. Returning false keeps it open.
+    virtual bool QueryClose(Form& form, CloseReason reason) = 0;
+};
+
+class Toolkit : public MessageBoxApi, public ProcessControl {
+public:
+    // Makes the main window, runs its Load, shows it at the system's default place and handles
+    // events until it has closed; returns the process's exit code.
+    virtual int RunMainForm(const FormDescription& description, FormHandler& handler) = 0;
+
+    // Makes a window owned by and centred over `owner`, runs its Load, shows it modally and
+    // returns once it has closed. The owner takes no input meanwhile.
+    virtual void ShowModal(const FormDescription& description, FormHandler& handler,
+                           Form& owner) = 0;
+
+    // Opens a web address in the user's browser; failures are not reported.
+    virtual void OpenWebPage(Form& owner, const std::u16string& address) = 0;
+};
+
+}  // namespace orvane

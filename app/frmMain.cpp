@@ -1,0 +1,103 @@
+// The main window's event handlers.
+#include "app/frmMain.h"
+
+#include "BuildSettings.h"
+#include "app/frmLogin.h"
+#include "export/mdlmisc2.h"
+#include "store/AccountTable.h"
+#include "store/StoredSettings.h"
+
+namespace orvane {
+
+namespace {
+constexpr std::string_view kList = "lst";
+constexpr char16_t kSaveQuestion[] = u"Save Settings?";
+}  // namespace
+
+void frmMain::Load(Form& form) {
+    form.ListClear(kList);
+    LoadStoredAccounts(services_.registry, services_.toolkit);
+    ReloadAccountlist(form);
+}
+
+void frmMain::Click(Form& form, std::string_view control) {
+    if (control == kList) lst_Click(form);
+    else if (control == "cmdAdd") cmdAdd_Click(form);
+    else if (control == "cmdModify") cmdModify_Click(form);
+    else if (control == "cmdDelete") cmdDelete_Click(form);
+    else if (control == "cmdSave") cmdSave_Click();
+    else if (control == "cmdCancel") cmdCancel_Click();
+    else if (control == "Command1") Command1_Click();
+    else if (control == "Picture1") Picture1_Click(form);
+}
+
+bool frmMain::QueryClose(Form&, CloseReason reason) {
+    // Logging off or shutting down closes without a question and without saving.
+    if (reason != CloseReason::UserCommand) return true;
+    const MessageAnswer answer = services_.toolkit.ShowMessage(
+        kSaveQuestion, MessageIcon::Question, MessageButtons::YesNo, kApplicationTitle);
+    if (answer == MessageAnswer::Yes) {
+        SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit);
+        return false;  // still here: the save did not take, and the user was told so
+    }
+    return true;
+}
+
+void frmMain::ReloadAccountlist(Form& form) {
+    form.ListClear(kList);
+    for (std::int32_t i = 0; i <= AccountCount; ++i) {
+        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
+        if (!login.empty()) form.ListAdd(kList, login);
+    }
+    form.ListSelect(kList, -1);
+    lst_Click(form);
+}
+
+std::u16string frmMain::AppPath() { return orvane::AppPath(services_.files); }
+
+void frmMain::lst_Click(Form& form) {
+    const bool selected = form.ListSelectedIndex(kList) >= 0;
+    form.SetEnabled("cmdDelete", selected);
+    form.SetEnabled("cmdModify", selected);
+}
+
+void frmMain::cmdAdd_Click(Form& form) { ShowAccountDialog(form, u""); }
+
+void frmMain::cmdModify_Click(Form& form) {
+    // The button is disabled without a selection; should it run anyway, act on nothing.
+    const int selected = form.ListSelectedIndex(kList);
+    if (selected < 0) return;
+    ShowAccountDialog(form, form.ListItem(kList, selected));
+}
+
+void frmMain::cmdDelete_Click(Form& form) {
+    const int selected = form.ListSelectedIndex(kList);
+    if (selected < 0) return;
+    DeleteAccount(form.ListItem(kList, selected));
+    ReloadAccountlist(form);
+}
+
+void frmMain::cmdSave_Click() {
+    SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit);
+}
+
+void frmMain::cmdCancel_Click() { services_.toolkit.EndProcess(); }
+
+void frmMain::Command1_Click() {
+    ExportToUsb(services_.files, services_.registry, services_.toolkit);
+}
+
+void frmMain::Picture1_Click(Form& form) {
+    if (WebPageOpened) return;
+    WebPageOpened = true;  // set first, so a failed attempt is not repeated either
+    services_.toolkit.OpenWebPage(form, build_settings::kWebsite);
+}
+
+void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
+    EditLogin = login;
+    frmLogin dialog(services_.toolkit);
+    services_.toolkit.ShowModal(frmLoginDescription(), dialog, form);
+    ReloadAccountlist(form);
+}
+
+}  // namespace orvane
