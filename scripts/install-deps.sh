@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a build needs, only those that are missing.
+#   scripts/install-deps.sh run    what building and starting the Linux program needs
+#   scripts/install-deps.sh all    everything: both builds, all tests, fuzzers and benchmarks
+set -euo pipefail
+
+run_packages=(cmake make g++ pkg-config qt6-base-dev libsqlite3-dev)
+all_packages=("${run_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev
+    mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth clang-14 libclang-rt-14-dev
+    util-linux)
+
+case "${1:-all}" in
+    run) wanted=("${run_packages[@]}") ;;
+    all) wanted=("${all_packages[@]}") ;;
+    *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "Run as root, or install sudo, to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null

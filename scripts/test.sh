@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native, under the sanitizers, the Windows build under
+# Wine, and the fuzzers for a bounded time. Exits non-zero on the first failure.
+#   ORVANE_FUZZ_SECONDS   seconds per fuzz target (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh all
+
+jobs=$(nproc)
+total_passed=0
+count_results() {  # adds up "N tests failed out of M" from a ctest log
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
+    local out_of=${line##* out of }
+    total_passed=$((total_passed + out_of))
+}
+
+build() {  # build <preset> [extra cmake args...]
+    local preset=$1; shift
+    echo "== configure and build: $preset"
+    cmake --preset "$preset" -DORVANE_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs" >"build/$preset.build.log" 2>&1 ||
+        { tail -n 60 "build/$preset.build.log"; exit 1; }
+}
+
+run_ctest() {  # run_ctest <preset>
+    echo "== test: $1"
+    ctest --preset "$1" -j"$jobs" --timeout 600 2>&1 | tee "build/$1.test.log"
+    [[ ${PIPESTATUS[0]} -eq 0 ]] || exit 1
+    count_results "build/$1.test.log"
+}
+
+mkdir -p build
+
+build linux
+run_ctest linux
+
+build sanitize
+run_ctest sanitize
+
+build windows
+# A fresh throwaway Wine prefix for every run; Wine's server goes with it.
+rm -rf build/windows/wineprefix build/windows/wineprefix.lock
+trap 'WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true' EXIT
+run_ctest windows
+
+build fuzz
+echo "== fuzz"
+fuzz/run-fuzzers.sh build/fuzz "${ORVANE_FUZZ_SECONDS:-60}"
+
+echo "total: $total_passed passed, 0 failed"

@@ -1,0 +1,247 @@
+// The main window's logic: the list, the account buttons, save, cancel, closing and the banner,
+// with a scripted toolkit over the real settings store.
+#include "app/frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "app/frmLogin.h"
+#include "crypto/mdlAES.h"
+#include "platform/Registry.h"
+#include "store/AccountTable.h"
+#include "store/AccountText.h"
+#include "store/StoredSettings.h"
+#include "tests/support/CleanSettingsStore.h"
+#include "tests/support/ScriptedToolkit.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+using testing::CleanSettingsStore;
+using testing::ProcessEnded;
+using testing::ScriptedForm;
+using testing::ScriptedToolkit;
+using Items = std::vector<std::u16string>;
+
+// The windows' logic never reaches the file system outside the export.
+class NoFiles : public FileSystemApi {
+public:
+    std::u16string ProgramFolder() override { return u"C:\\Program Files\\Orvane\\"; }
+    std::u16string GetEnvironment(const std::u16string&) override { return {}; }
+    std::u16string ListFirstName(const std::u16string&, bool) override { return {}; }
+    void MakeFolder(const std::u16string&) override {}
+    void WriteFileBytes(const std::u16string&, const Bytes&) override {}
+    void Sleep(std::uint32_t) override {}
+    std::int32_t FileOperation(const ShellFileOperation&) override { return 0; }
+};
+
+// What the user types into the account dialog before clicking OK.
+ScriptedToolkit::DialogScript Type(std::u16string login, std::u16string password) {
+    return [=](ScriptedForm& dialog, FormHandler& handler) {
+        dialog.SetText("txtuser", login);
+        dialog.SetText("txtpass", password);
+        dialog.SetText("txtpass2", password);
+        handler.Click(dialog, "Command2");
+    };
+}
+
+class frmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override { EditLogin.clear(); }
+
+    // Stores accounts as an earlier run would have saved them.
+    void Stored(const std::u16string& accountText) {
+        RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                       EncryptText(accountText, GetPassPhrase()));
+    }
+    void Start() { window.Load(form); }
+    bool Ends(std::string_view control) {
+        try {
+            window.Click(form, control);
+        } catch (const ProcessEnded&) {
+            return true;
+        }
+        return false;
+    }
+    std::u16string SavedText() {
+        return DecryptText(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+                           GetPassPhrase());
+    }
+    void ExpectNothingSelected() {
+        EXPECT_EQ(form.ListSelectedIndex("lst"), -1);
+        EXPECT_FALSE(form.IsEnabled("cmdModify"));
+        EXPECT_FALSE(form.IsEnabled("cmdDelete"));
+    }
+
+    CleanSettingsStore store;
+    ScriptedToolkit toolkit;
+    NoFiles files;
+    frmMain window{Services{toolkit, store.registry(), files}};
+    ScriptedForm form{frmMainDescription()};
+};
+
+TEST_F(frmMainTest, FirstStartShowsTheNoticeAndAnEmptyList) {
+    Start();
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, kFirstRunNotice);
+    EXPECT_TRUE(form.Items().empty());
+    ExpectNothingSelected();
+    for (const char* always : {"cmdAdd", "cmdSave", "cmdCancel", "Command1"}) {
+        EXPECT_TRUE(form.IsEnabled(always)) << always;
+    }
+}
+
+TEST_F(frmMainTest, StoredAccountsAreListedSortedWithoutRegardToCase) {
+    Stored(u"OVzed\0a\0\0Bob\0b\0\0anna\0c\0\0"s);
+    Start();
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"Bob", u"zed"}));
+    ExpectNothingSelected();
+}
+
+TEST_F(frmMainTest, SelectionEnablesModifyAndDelete) {
+    Stored(u"OVanna\0a\0\0"s);
+    Start();
+    form.UserSelects(window, u"anna");
+    EXPECT_TRUE(form.IsEnabled("cmdModify"));
+    EXPECT_TRUE(form.IsEnabled("cmdDelete"));
+    form.ListSelect("lst", -1);
+    window.Click(form, "lst");
+    ExpectNothingSelected();
+}
+
+TEST_F(frmMainTest, EveryWayOutOfTheDialogRefillsTheList) {
+    Stored(u"OVbob\0b\0\0"s);
+    Start();
+    toolkit.dialogs.push_back(Type(u"anna", u"pa"));
+    toolkit.dialogs.push_back([](ScriptedForm& dialog, FormHandler& handler) {
+        handler.Click(dialog, "Command1");  // Cancel
+    });
+    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) {});  // closed by its close box
+
+    window.Click(form, "cmdAdd");
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"bob"}));
+    EXPECT_EQ(toolkit.dialogCaptions.back(), u"Orvane - Add/Modify Account");
+    ExpectNothingSelected();
+    for (int run = 0; run < 2; ++run) {
+        form.UserSelects(window, u"bob");
+        window.Click(form, "cmdAdd");
+        ExpectNothingSelected();
+    }
+    EXPECT_EQ(BuildAccountText(), u"OVbob\0b\0\0anna\0pa\0\0"s) << "added at the end of the table";
+}
+
+TEST_F(frmMainTest, ModifyAndDeleteActOnTheFirstMatchInTableOrder) {
+    Stored(u"OVAnna\0one\0\0anna\0two\0\0"s);
+    Start();
+    EXPECT_EQ(form.Items().size(), 2u);
+
+    toolkit.dialogs.push_back([](ScriptedForm& dialog, FormHandler& handler) {
+        EXPECT_EQ(EditLogin, u"anna");
+        EXPECT_EQ(dialog.Text("txtpass"), u"one") << "prefilled from the first match";
+        dialog.SetText("txtpass", u"new");
+        dialog.SetText("txtpass2", u"new");
+        handler.Click(dialog, "Command2");
+    });
+    form.UserSelects(window, u"anna");
+    window.Click(form, "cmdModify");
+    EXPECT_EQ(BuildAccountText(), u"OVAnna\0new\0\0anna\0two\0\0"s);
+
+    form.UserSelects(window, u"anna");
+    window.Click(form, "cmdDelete");
+    EXPECT_TRUE(toolkit.messages.empty()) << "Delete asks nothing";
+    EXPECT_EQ(form.Items(), (Items{u"anna"}));
+    EXPECT_EQ(BuildAccountText(), u"OVanna\0two\0\0"s);
+    ExpectNothingSelected();
+}
+
+TEST_F(frmMainTest, SaveStoresTheTableAndEnds) {
+    Stored(u"OVanna\0a\0\0bob\0b\0\0"s);
+    Start();
+    form.UserSelects(window, u"bob");
+    window.Click(form, "cmdDelete");
+    EXPECT_TRUE(Ends("cmdSave"));
+    EXPECT_TRUE(toolkit.messages.empty()) << "no closing question";
+    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
+}
+
+TEST_F(frmMainTest, DeletingEveryAccountThenSavingStoresTheEmptyMarker) {
+    Stored(u"OVanna\0a\0\0"s);
+    Start();
+    form.UserSelects(window, u"anna");
+    window.Click(form, "cmdDelete");
+    EXPECT_TRUE(Ends("cmdSave"));
+    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), Bytes(2, 0));
+}
+
+TEST_F(frmMainTest, CancelEndsWithoutWritingOrAsking) {
+    Stored(u"OVanna\0a\0\0"s);
+    Start();
+    form.UserSelects(window, u"anna");
+    window.Click(form, "cmdDelete");
+    EXPECT_TRUE(Ends("cmdCancel"));
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
+}
+
+TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
+    Stored(u"OVanna\0a\0\0"s);
+    Start();
+    form.UserSelects(window, u"anna");
+    window.Click(form, "cmdDelete");
+
+    toolkit.answers = {MessageAnswer::No};
+    EXPECT_TRUE(window.QueryClose(form, CloseReason::UserCommand));
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, u"Save Settings?");
+    EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(toolkit.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
+    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s) << "No saves nothing";
+
+    toolkit.answers = {MessageAnswer::Yes};
+    EXPECT_THROW(window.QueryClose(form, CloseReason::UserCommand), ProcessEnded);
+    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), Bytes(2, 0));
+}
+
+TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
+    Start();
+    toolkit.messages.clear();
+    AppendAccount(u"anna", u"a");
+    for (CloseReason reason : {CloseReason::SessionEnding, CloseReason::Other}) {
+        EXPECT_TRUE(window.QueryClose(form, reason));
+    }
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), Bytes{0});
+}
+
+TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
+    Start();
+    AppendAccount(u"anna", u"a");
+    if (!store.BreakWrites()) GTEST_SKIP() << "the registry here cannot be made unwritable";
+    frmMain broken{Services{toolkit, store.registry(), files}};
+    toolkit.messages.clear();
+    toolkit.answers = {MessageAnswer::Yes};
+    EXPECT_FALSE(broken.QueryClose(form, CloseReason::UserCommand));
+    ASSERT_EQ(toolkit.messages.size(), 2u);
+    EXPECT_EQ(toolkit.messages[1].text, kSaveFailedWarning);
+}
+
+TEST_F(frmMainTest, TheBannerOpensTheWebPageOncePerRun) {
+    Start();
+    window.Click(form, "Picture1");
+    window.Click(form, "Picture1");
+    EXPECT_EQ(toolkit.openedPages, Items{build_settings::kWebsite});
+}
+
+TEST_F(frmMainTest, AppPathDropsOneTrailingSeparator) {
+    EXPECT_EQ(window.AppPath(), u"C:\\Program Files\\Orvane");
+}
+
+}  // namespace
+}  // namespace orvane

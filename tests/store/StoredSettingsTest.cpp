@@ -1,0 +1,247 @@
+// Loading, moving and saving the account table against the real settings store.
+#include "store/StoredSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/mdlAES.h"
+#include "platform/Registry.h"
+#include "store/AccountTable.h"
+#include "store/AccountText.h"
+#include "tests/support/ScriptedToolkit.h"
+#include "tests/support/CleanSettingsStore.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+using testing::CleanSettingsStore;
+using testing::ProcessEnded;
+using testing::ScriptedToolkit;
+
+const ByteArray kAbsent;  // reading with this default tells an absent value apart
+
+Bytes Protect(const std::u16string& accountText) {
+    return *EncryptText(accountText, GetPassPhrase());
+}
+
+class StoredSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAccountTable(); }
+
+    RegistryApi& reg() { return store.registry(); }
+    ByteArray Read(RegKey root, const std::u16string& key, const std::u16string& name) {
+        return RegReadBinary(reg(), root, key, name, kAbsent);
+    }
+    void Write(RegKey root, const std::u16string& key, const std::u16string& name,
+               const Bytes& bytes) {
+        RegWriteBinary(reg(), root, key, name, bytes);
+    }
+    void WriteString(const std::u16string& name, const std::u16string& text) {
+        RegKey key = kNoKey;
+        reg().CreateKey(kCurrentUser, kSettingsKey, key);
+        std::u16string withEnd = text + u'\0';
+        reg().SetValue(key, name, kRegSz, reinterpret_cast<const std::uint8_t*>(withEnd.data()),
+                       static_cast<std::uint32_t>(withEnd.size() * 2));
+        reg().CloseKey(key);
+    }
+    std::vector<std::u16string> Logins() {
+        std::vector<std::u16string> logins;
+        for (std::int32_t i = 0; i <= AccountCount; ++i) logins.push_back(Accounts[std::size_t(i)].Login);
+        return logins;
+    }
+    // Runs the load as a start of the program does and returns the one message it showed.
+    std::optional<testing::ShownMessage> Start() {
+        ScriptedToolkit toolkit;
+        auto registry = store.Reopen();
+        LoadStoredAccounts(*registry, toolkit);
+        EXPECT_LE(toolkit.messages.size(), 1u);
+        if (toolkit.messages.empty()) return std::nullopt;
+        return toolkit.messages[0];
+    }
+    // Saves; true when the process was ended as after a save that took.
+    bool Save(ScriptedToolkit& toolkit) {
+        try {
+            SaveStoredAccounts(reg(), toolkit, toolkit);
+        } catch (const ProcessEnded&) {
+            return true;
+        }
+        return false;
+    }
+
+    CleanSettingsStore store;
+};
+
+TEST_F(StoredSettingsTest, WhatAStartDoesWithData) {
+    const Bytes accounts = Protect(u"OVanna\0pa\0\0bob\0pb\0\0"s);
+    const Bytes notAccountText = Protect(u"XYanna\0pa\0\0"s);
+    struct Case {
+        const char* name;
+        std::optional<Bytes> data;  // nullopt: no Data value at all
+        std::optional<std::u16string> message;
+        std::vector<std::u16string> logins;
+        std::optional<Bytes> dataAfter;
+        std::optional<Bytes> setAside;  // what DataInvalid then holds
+    };
+    const std::vector<Case> cases = {
+        {"absent", std::nullopt, kFirstRunNotice, {}, std::nullopt, std::nullopt},
+        {"one byte", Bytes{0}, kFirstRunNotice, {}, Bytes{0}, std::nullopt},
+        {"two bytes of any content", Bytes{0xFF, 0x01}, kFirstRunNotice, {}, Bytes{0xFF, 0x01},
+         std::nullopt},
+        {"zero length", Bytes{}, kFirstRunNotice, {}, Bytes{}, std::nullopt},
+        {"stored accounts", accounts, std::nullopt, {u"anna", u"bob"}, accounts, std::nullopt},
+        {"three bytes", Bytes{1, 2, 3}, kInvalidDataWarning, {}, Bytes(4, 0), Bytes{1, 2, 3}},
+        {"the invalid marker itself", Bytes(4, 0), kInvalidDataWarning, {}, Bytes(4, 0),
+         std::nullopt},
+        {"a block that does not decrypt", Bytes(32, 0x5A), kInvalidDataWarning, {}, Bytes(4, 0),
+         Bytes(32, 0x5A)},
+        {"text without the magic", notAccountText, kInvalidDataWarning, {}, Bytes(4, 0),
+         notAccountText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.registry().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+        if (c.data) Write(kCurrentUser, kSettingsKey, u"Data", *c.data);
+
+        const auto shown = Start();
+
+        ASSERT_EQ(shown.has_value(), c.message.has_value());
+        if (shown) {
+            EXPECT_EQ(shown->text, *c.message);
+            EXPECT_EQ(shown->icon, *c.message == kFirstRunNotice ? MessageIcon::Information
+                                                                 : MessageIcon::Warning);
+            EXPECT_EQ(shown->buttons, MessageButtons::Ok);
+            EXPECT_EQ(shown->title, u"Orvane_Config");
+        }
+        EXPECT_EQ(Logins(), c.logins);
+        if (c.data && c.data->empty()) {
+            EXPECT_TRUE(Read(kCurrentUser, kSettingsKey, u"Data") == kAbsent);  // reads as absent
+        } else {
+            EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
+        }
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), c.setAside);
+    }
+}
+
+TEST_F(StoredSettingsTest, DataOfAnotherTypeGivesTheNoticeAndStays) {
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+    WriteString(u"Data", u"text");
+    EXPECT_EQ(Start()->text, kFirstRunNotice);
+    EXPECT_EQ(RegReadString(reg(), kCurrentUser, kSettingsKey, u"Data", u"gone"), u"text");
+}
+
+TEST_F(StoredSettingsTest, FirstStartWithNothingStoredMarksTheMoveAsDone) {
+    EXPECT_EQ(Start()->text, kFirstRunNotice);
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
+    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+    EXPECT_EQ(Start()->text, kFirstRunNotice) << "the next start skips the move";
+}
+
+TEST_F(StoredSettingsTest, LegacyDataUnderTheCurrentUserMovesAndLoads) {
+    const Bytes legacy = Protect(u"OVold\0po\0\0"s);
+    Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+    Write(kLocalMachine, kLegacySettingsKey, u"Data", Bytes{9});
+
+    EXPECT_FALSE(Start().has_value());
+
+    EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), legacy);
+    RegKey gone = 1;
+    EXPECT_NE(reg().OpenKey(kCurrentUser, kLegacySettingsKey, gone), kRegOk);
+    EXPECT_NE(reg().OpenKey(kLocalMachine, kLegacySettingsKey, gone), kRegOk);
+}
+
+TEST_F(StoredSettingsTest, LegacyDataOnlyUnderTheMachineIsNotMoved) {
+    Write(kLocalMachine, kLegacySettingsKey, u"Data", Protect(u"OVm\0p\0\0"s));
+    EXPECT_EQ(Start()->text, kFirstRunNotice);
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
+}
+
+TEST_F(StoredSettingsTest, ARepeatedMoveKeepsSavedAccountsUnlessLegacyDataExists) {
+    const Bytes saved = Protect(u"OVsaved\0ps\0\0"s);
+    const Bytes legacy = Protect(u"OVlegacy\0pl\0\0"s);
+    struct Case {
+        const char* name;
+        bool writeVc;  // VC present as 0, or absent
+        bool asText;   // VC of another type
+        bool legacyPresent;
+        std::u16string login;
+    };
+    const Case cases[] = {
+        {"VC reset to 0, no legacy key", true, false, false, u"saved"},
+        {"VC deleted, no legacy key", false, false, false, u"saved"},
+        {"VC of another type, no legacy key", false, true, false, u"saved"},
+        {"VC reset to 0, legacy key back", true, false, true, u"legacy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.registry().DeleteKey(kCurrentUser, kSettingsKey);
+        Write(kCurrentUser, kSettingsKey, u"Data", saved);
+        if (c.writeVc) RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0);
+        if (c.asText) WriteString(u"VC", u"1");
+        if (c.legacyPresent) Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+
+        EXPECT_FALSE(Start().has_value());
+        EXPECT_EQ(Logins(), std::vector<std::u16string>{c.login});
+        EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+    }
+}
+
+TEST_F(StoredSettingsTest, AnyOtherMoveNumberSkipsTheMove) {
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 7);
+    Write(kCurrentUser, kLegacySettingsKey, u"Data", Protect(u"OVold\0po\0\0"s));
+    EXPECT_EQ(Start()->text, kFirstRunNotice);
+    EXPECT_TRUE(Read(kCurrentUser, kLegacySettingsKey, u"Data").has_value());
+}
+
+TEST_F(StoredSettingsTest, SaveWithAccountsStoresThemInTableOrderAndEnds) {
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 7);
+    AppendAccount(u"zed", u"pz");
+    AppendAccount(u"gone", u"pg");
+    AppendAccount(u"\u00C9lodie \u20AC", u"p\u4E2D");
+    DeleteAccount(u"gone");
+    const std::u16string text = BuildAccountText();
+
+    ScriptedToolkit toolkit;
+    EXPECT_TRUE(Save(toolkit));
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()), text);
+    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 1);
+
+    ResetAccountTable();
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"zed", u"\u00C9lodie \u20AC"}));
+    EXPECT_EQ(Accounts[1].Password, u"p\u4E2D");
+}
+
+TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersion) {
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 7);
+    Write(kCurrentUser, kSettingsKey, u"Data", Bytes{1, 2, 3});
+    EXPECT_EQ(Start()->text, kInvalidDataWarning);  // nothing added after the warning
+
+    ScriptedToolkit toolkit;
+    EXPECT_TRUE(Save(toolkit));
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes(2, 0));
+    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 7);
+    EXPECT_EQ(Start()->text, kFirstRunNotice);
+}
+
+TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
+    if (!store.BreakWrites()) GTEST_SKIP() << "the registry here cannot be made unwritable";
+    AppendAccount(u"anna", u"pa");
+    ScriptedToolkit toolkit;
+    EXPECT_FALSE(Save(toolkit));
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, u"Settings could not be saved.");
+    EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
+    EXPECT_EQ(AccountCount, 0) << "the table is kept for another try";
+}
+
+}  // namespace
+}  // namespace orvane

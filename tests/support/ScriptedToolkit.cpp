@@ -1,0 +1,89 @@
+// A toolkit stand-in for the windows' logic.
+#include "tests/support/ScriptedToolkit.h"
+
+#include <algorithm>
+
+#include "store/AccountTable.h"
+
+namespace orvane::testing {
+
+ScriptedForm::ScriptedForm(const FormDescription& description) {
+    for (const ControlDescription& control : description.controls) {
+        controls_[std::string(control.name)] = Control{std::u16string(control.caption),
+                                                       control.enabled, {}, -1};
+    }
+}
+
+ScriptedForm::Control& ScriptedForm::Find(std::string_view name) {
+    const auto found = controls_.find(name);
+    if (found == controls_.end()) throw std::out_of_range("no control " + std::string(name));
+    return found->second;
+}
+
+std::u16string ScriptedForm::Text(std::string_view control) { return Find(control).text; }
+void ScriptedForm::SetText(std::string_view control, const std::u16string& text) {
+    Find(control).text = text;
+}
+void ScriptedForm::SetEnabled(std::string_view control, bool enabled) {
+    Find(control).enabled = enabled;
+}
+bool ScriptedForm::IsEnabled(std::string_view control) { return Find(control).enabled; }
+void ScriptedForm::ListClear(std::string_view list) {
+    Find(list).items.clear();
+    Find(list).selected = -1;
+}
+void ScriptedForm::ListAdd(std::string_view list, const std::u16string& item) {
+    // A sorted list box: case is ignored, and an item goes after its equals.
+    auto& items = Find(list).items;
+    const auto place = std::upper_bound(
+        items.begin(), items.end(), item, [](const std::u16string& a, const std::u16string& b) {
+            return LowerCaseLogin(a) < LowerCaseLogin(b);
+        });
+    items.insert(place, item);
+}
+int ScriptedForm::ListCount(std::string_view list) {
+    return static_cast<int>(Find(list).items.size());
+}
+std::u16string ScriptedForm::ListItem(std::string_view list, int index) {
+    return Find(list).items.at(static_cast<std::size_t>(index));
+}
+int ScriptedForm::ListSelectedIndex(std::string_view list) { return Find(list).selected; }
+void ScriptedForm::ListSelect(std::string_view list, int index) { Find(list).selected = index; }
+
+void ScriptedForm::UserSelects(FormHandler& handler, const std::u16string& item) {
+    const auto& items = Find("lst").items;
+    const auto found = std::find(items.begin(), items.end(), item);
+    if (found == items.end()) throw std::out_of_range("no such list item");
+    Find("lst").selected = static_cast<int>(found - items.begin());
+    handler.Click(*this, "lst");
+}
+
+std::vector<std::u16string> ScriptedForm::Items() { return Find("lst").items; }
+
+int ScriptedToolkit::RunMainForm(const FormDescription&, FormHandler&) { return 0; }
+
+void ScriptedToolkit::ShowModal(const FormDescription& description, FormHandler& handler, Form&) {
+    dialogCaptions.emplace_back(description.caption);
+    ScriptedForm dialog(description);
+    handler.Load(dialog);
+    if (dialogs.empty()) throw std::logic_error("a dialog opened that the test did not expect");
+    DialogScript script = std::move(dialogs.front());
+    dialogs.pop_front();
+    script(dialog, handler);
+}
+
+void ScriptedToolkit::OpenWebPage(Form&, const std::u16string& address) {
+    openedPages.push_back(address);
+}
+
+MessageAnswer ScriptedToolkit::ShowMessage(const std::u16string& text, MessageIcon icon,
+                                           MessageButtons buttons, const std::u16string& title) {
+    messages.push_back({text, icon, buttons, title});
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) throw std::logic_error("a question the test did not expect");
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace orvane::testing

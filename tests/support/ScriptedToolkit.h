@@ -1,0 +1,78 @@
+// A toolkit stand-in for the windows' logic: forms are plain records, message boxes are answered
+// from a script, and every box shown is recorded for the test to check.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Toolkit.h"
+
+namespace orvane::testing {
+
+// Thrown where the real toolkit would end the process.
+struct ProcessEnded {};
+
+struct ShownMessage {
+    std::u16string text;
+    MessageIcon icon;
+    MessageButtons buttons;
+    std::u16string title;
+};
+
+class ScriptedForm : public Form {
+public:
+    explicit ScriptedForm(const FormDescription& description);
+
+    std::u16string Text(std::string_view control) override;
+    void SetText(std::string_view control, const std::u16string& text) override;
+    void SetEnabled(std::string_view control, bool enabled) override;
+    bool IsEnabled(std::string_view control) override;
+    void ListClear(std::string_view list) override;
+    void ListAdd(std::string_view list, const std::u16string& item) override;
+    int ListCount(std::string_view list) override;
+    std::u16string ListItem(std::string_view list, int index) override;
+    int ListSelectedIndex(std::string_view list) override;
+    void ListSelect(std::string_view list, int index) override;
+    void Close() override { closed = true; }
+
+    // What a person does: the selection change reaches the handler as a click of the list.
+    void UserSelects(FormHandler& handler, const std::u16string& item);
+    std::vector<std::u16string> Items();
+
+    bool closed = false;
+
+private:
+    struct Control {
+        std::u16string text;
+        bool enabled = true;
+        std::vector<std::u16string> items;
+        int selected = -1;
+    };
+    Control& Find(std::string_view name);
+    std::map<std::string, Control, std::less<>> controls_;
+};
+
+class ScriptedToolkit : public Toolkit {
+public:
+    // What the user does inside the next modal window, after its Load has run.
+    using DialogScript = std::function<void(ScriptedForm& dialog, FormHandler& handler)>;
+
+    int RunMainForm(const FormDescription& description, FormHandler& handler) override;
+    void ShowModal(const FormDescription& description, FormHandler& handler, Form& owner) override;
+    void OpenWebPage(Form& owner, const std::u16string& address) override;
+    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon,
+                              MessageButtons buttons, const std::u16string& title) override;
+    [[noreturn]] void EndProcess() override { throw ProcessEnded{}; }
+
+    std::deque<MessageAnswer> answers;  // taken in order by Yes/No boxes; OK boxes take none
+    std::deque<DialogScript> dialogs;
+    std::vector<ShownMessage> messages;
+    std::vector<std::u16string> openedPages;
+    std::vector<std::u16string> dialogCaptions;
+};
+
+}  // namespace orvane::testing
