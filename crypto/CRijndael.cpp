@@ -1,1 +1,262 @@
-// Placeholder until the cipher lands.
+// Rijndael block cipher and the length-prefixed ECB container the launcher reads.
+#include "crypto/CRijndael.h"
+
+#include <algorithm>
+#include <cassert>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 32;  // the container always uses Nb = 8
+constexpr std::size_t kKeyBytes = 32;    // and Nk = 8
+constexpr std::size_t kLengthBytes = 4;
+
+// Clears a block state so that no plaintext words linger on the stack; volatile keeps the
+// compiler from dropping stores it sees as dead.
+void ClearState(std::uint32_t* state, std::size_t words) {
+    volatile std::uint32_t* p = state;
+    for (std::size_t i = 0; i < words; ++i) p[i] = 0;
+}
+
+}  // namespace
+
+CRijndael::CRijndael() : InvMixCoef{0x0B, 0x0D, 0x09, 0x0E} {}
+
+bool CRijndael::IsArrayUsable(const ByteArray& bytArray) { return bytArray.has_value(); }
+
+std::uint8_t CRijndael::GfMul(std::uint8_t a, std::uint8_t b) const {
+    if (a == 0 || b == 0) return 0;
+    // The sum can reach 510, so it is formed in a wider type before the reduction.
+    const unsigned sum = static_cast<unsigned>(LogTable[a]) + LogTable[b];
+    return PowTable[sum % 255];
+}
+
+std::uint32_t CRijndael::SubWord(std::uint32_t word) const {
+    return PackWord(SBox[ByteOf(word, 0)], SBox[ByteOf(word, 1)], SBox[ByteOf(word, 2)],
+                    SBox[ByteOf(word, 3)]);
+}
+
+std::uint32_t CRijndael::InvMixColumn(std::uint32_t word) const {
+    std::uint32_t coefficients = PackWord(InvMixCoef.data(), 0);
+    std::array<std::uint8_t, 4> result{};
+    for (std::size_t out = 4; out-- > 0;) {
+        std::uint8_t sum = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            sum ^= GfMul(ByteOf(coefficients, i), ByteOf(word, i));
+        }
+        result[out] = sum;
+        coefficients = RotateLeft24(coefficients);
+    }
+    return PackWord(result.data(), 0);
+}
+
+void CRijndael::BuildTables() {
+    PowTable[0] = 1;
+    PowTable[1] = 3;
+    LogTable[0] = 0;
+    LogTable[1] = 0;
+    LogTable[3] = 1;
+    for (std::size_t i = 2; i < 256; ++i) {
+        PowTable[i] = static_cast<std::uint8_t>(PowTable[i - 1] ^ Xtime(PowTable[i - 1]));
+        LogTable[PowTable[i]] = static_cast<std::uint8_t>(i);
+    }
+
+    SBox[0] = 0x63;
+    InvSBox[0x63] = 0;
+    for (std::size_t x = 1; x < 256; ++x) {
+        std::uint8_t v = PowTable[255u - LogTable[x]];
+        std::uint8_t s = v;
+        for (int n = 0; n < 4; ++n) {
+            v = RotateByteLeft1(v);
+            s ^= v;
+        }
+        s ^= 0x63;
+        SBox[x] = s;
+        InvSBox[s] = static_cast<std::uint8_t>(x);
+    }
+
+    RoundConst[0] = 1;
+    for (std::size_t i = 1; i < RoundConst.size(); ++i) {
+        RoundConst[i] = Xtime(static_cast<std::uint8_t>(RoundConst[i - 1]));
+    }
+
+    for (std::size_t x = 0; x < 256; ++x) {
+        const std::uint8_t s = SBox[x];
+        const std::uint8_t s2 = Xtime(s);
+        EncTable[x] = PackWord(s2, s, s, static_cast<std::uint8_t>(s ^ s2));
+        const std::uint8_t t = InvSBox[x];
+        DecTable[x] = PackWord(GfMul(InvMixCoef[3], t), GfMul(InvMixCoef[2], t),
+                               GfMul(InvMixCoef[1], t), GfMul(InvMixCoef[0], t));
+    }
+}
+
+void CRijndael::SetupKey(std::int32_t nb, std::int32_t nk, const std::uint8_t* key) {
+    assert((nb == 4 || nb == 6 || nb == 8) && (nk == 4 || nk == 6 || nk == 8));
+    Nb = nb;
+    Nk = nk;
+    Nr = std::max(nb, nk) + 6;
+
+    const std::size_t columns = static_cast<std::size_t>(Nb);
+    const std::size_t c1 = 1;
+    const std::size_t c2 = columns < 8 ? 2 : 3;
+    const std::size_t c3 = columns < 8 ? 3 : 4;
+    for (std::size_t j = 0; j < columns; ++j) {
+        EncShift[3 * j] = static_cast<std::uint8_t>((j + c1) % columns);
+        EncShift[3 * j + 1] = static_cast<std::uint8_t>((j + c2) % columns);
+        EncShift[3 * j + 2] = static_cast<std::uint8_t>((j + c3) % columns);
+        DecShift[3 * j] = static_cast<std::uint8_t>((columns + j - c1) % columns);
+        DecShift[3 * j + 1] = static_cast<std::uint8_t>((columns + j - c2) % columns);
+        DecShift[3 * j + 2] = static_cast<std::uint8_t>((columns + j - c3) % columns);
+    }
+
+    const std::size_t n = columns * static_cast<std::size_t>(Nr + 1);
+    const std::size_t keyWords = static_cast<std::size_t>(Nk);
+    for (std::size_t i = 0; i < keyWords; ++i) EncKey[i] = PackWord(key, 4 * i);
+
+    std::size_t pass = 0;
+    for (std::size_t j = keyWords; j < n; j += keyWords, ++pass) {
+        EncKey[j] = EncKey[j - keyWords] ^ SubWord(RotateLeft24(EncKey[j - 1])) ^
+                    static_cast<std::uint32_t>(RoundConst[pass]);
+        if (keyWords <= 6) {
+            for (std::size_t i = 1; i < keyWords && j + i < n; ++i) {
+                EncKey[j + i] = EncKey[j + i - keyWords] ^ EncKey[j + i - 1];
+            }
+        } else {
+            for (std::size_t i = 1; i < 4 && j + i < n; ++i) {
+                EncKey[j + i] = EncKey[j + i - keyWords] ^ EncKey[j + i - 1];
+            }
+            if (j + 4 < n) EncKey[j + 4] = EncKey[j + 4 - keyWords] ^ SubWord(EncKey[j + 3]);
+            for (std::size_t i = 5; i < keyWords && j + i < n; ++i) {
+                EncKey[j + i] = EncKey[j + i - keyWords] ^ EncKey[j + i - 1];
+            }
+        }
+    }
+
+    // Equivalent inverse cipher: round keys in reverse order, the inner ones through
+    // InvMixColumn so that decryption rounds have the same shape as encryption rounds.
+    for (std::size_t j = 0; j < columns; ++j) DecKey[n - columns + j] = EncKey[j];
+    for (std::size_t i = columns; i < n - columns; i += columns) {
+        for (std::size_t j = 0; j < columns; ++j) {
+            DecKey[n - columns - i + j] = InvMixColumn(EncKey[i + j]);
+        }
+    }
+    for (std::size_t j = n - columns; j < n; ++j) DecKey[j - (n - columns)] = EncKey[j];
+}
+
+void CRijndael::EncryptBlock(std::uint8_t* block) {
+    const std::size_t columns = static_cast<std::size_t>(Nb);
+    std::array<std::uint32_t, 8> a{};
+    std::array<std::uint32_t, 8> b{};
+    std::uint32_t* x = a.data();
+    std::uint32_t* y = b.data();
+    const std::uint32_t* key = EncKey.data();
+
+    for (std::size_t j = 0; j < columns; ++j) x[j] = PackWord(block, 4 * j) ^ *key++;
+    for (std::int32_t round = 1; round < Nr; ++round) {
+        for (std::size_t j = 0; j < columns; ++j) {
+            y[j] = *key++ ^ EncTable[ByteOf(x[j], 0)] ^
+                   RotateLeft8(EncTable[ByteOf(x[EncShift[3 * j]], 1)]) ^
+                   RotateLeft16(EncTable[ByteOf(x[EncShift[3 * j + 1]], 2)]) ^
+                   RotateLeft24(EncTable[ByteOf(x[EncShift[3 * j + 2]], 3)]);
+        }
+        std::swap(x, y);
+    }
+    for (std::size_t j = 0; j < columns; ++j) {
+        y[j] = *key++ ^ SBox[ByteOf(x[j], 0)] ^ RotateLeft8(SBox[ByteOf(x[EncShift[3 * j]], 1)]) ^
+               RotateLeft16(SBox[ByteOf(x[EncShift[3 * j + 1]], 2)]) ^
+               RotateLeft24(SBox[ByteOf(x[EncShift[3 * j + 2]], 3)]);
+    }
+    for (std::size_t j = 0; j < columns; ++j) UnpackWord(y[j], block, 4 * j);
+    ClearState(a.data(), a.size());
+    ClearState(b.data(), b.size());
+}
+
+void CRijndael::DecryptBlock(std::uint8_t* block) {
+    const std::size_t columns = static_cast<std::size_t>(Nb);
+    std::array<std::uint32_t, 8> a{};
+    std::array<std::uint32_t, 8> b{};
+    std::uint32_t* x = a.data();
+    std::uint32_t* y = b.data();
+    const std::uint32_t* key = DecKey.data();
+
+    for (std::size_t j = 0; j < columns; ++j) x[j] = PackWord(block, 4 * j) ^ *key++;
+    for (std::int32_t round = 1; round < Nr; ++round) {
+        for (std::size_t j = 0; j < columns; ++j) {
+            y[j] = *key++ ^ DecTable[ByteOf(x[j], 0)] ^
+                   RotateLeft8(DecTable[ByteOf(x[DecShift[3 * j]], 1)]) ^
+                   RotateLeft16(DecTable[ByteOf(x[DecShift[3 * j + 1]], 2)]) ^
+                   RotateLeft24(DecTable[ByteOf(x[DecShift[3 * j + 2]], 3)]);
+        }
+        std::swap(x, y);
+    }
+    for (std::size_t j = 0; j < columns; ++j) {
+        y[j] = *key++ ^ InvSBox[ByteOf(x[j], 0)] ^
+               RotateLeft8(InvSBox[ByteOf(x[DecShift[3 * j]], 1)]) ^
+               RotateLeft16(InvSBox[ByteOf(x[DecShift[3 * j + 1]], 2)]) ^
+               RotateLeft24(InvSBox[ByteOf(x[DecShift[3 * j + 2]], 3)]);
+    }
+    for (std::size_t j = 0; j < columns; ++j) UnpackWord(y[j], block, 4 * j);
+    ClearState(a.data(), a.size());
+    ClearState(b.data(), b.size());
+}
+
+namespace {
+
+// The first 32 password bytes, zero-filled when the password is shorter.
+std::array<std::uint8_t, kKeyBytes> KeyFromPassword(const Bytes& password) {
+    std::array<std::uint8_t, kKeyBytes> key{};
+    std::copy_n(password.begin(), std::min(password.size(), kKeyBytes), key.begin());
+    return key;
+}
+
+}  // namespace
+
+ByteArray CRijndael::EncryptData(const ByteArray& bytMessage, const ByteArray& bytPassword) {
+    if (!IsArrayUsable(bytMessage) || !IsArrayUsable(bytPassword)) return std::nullopt;
+    const Bytes& message = *bytMessage;
+    // DecryptData reads the length field as signed, so a longer message could never come back.
+    if (message.empty() ||
+        message.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return std::nullopt;
+    }
+
+    const std::array<std::uint8_t, kKeyBytes> key = KeyFromPassword(*bytPassword);
+    BuildTables();
+    SetupKey(8, 8, key.data());
+
+    const std::size_t length = message.size();
+    std::size_t size = length + kLengthBytes;
+    if (size % kBlockBytes != 0) size += kBlockBytes - size % kBlockBytes;
+
+    Bytes container(size, 0);
+    UnpackWord(static_cast<std::uint32_t>(length), container.data(), 0);
+    std::copy(message.begin(), message.end(), container.begin() + kLengthBytes);
+    for (std::size_t offset = 0; offset < size; offset += kBlockBytes) {
+        EncryptBlock(container.data() + offset);
+    }
+    return container;
+}
+
+ByteArray CRijndael::DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword) {
+    if (!IsArrayUsable(bytIn) || !IsArrayUsable(bytPassword)) return std::nullopt;
+    const Bytes& input = *bytIn;
+    const std::size_t size = input.size();
+    if (size == 0 || size % kBlockBytes != 0) return std::nullopt;
+
+    const std::array<std::uint8_t, kKeyBytes> key = KeyFromPassword(*bytPassword);
+    BuildTables();
+    SetupKey(8, 8, key.data());
+
+    Bytes buffer(input);
+    for (std::size_t offset = 0; offset < size; offset += kBlockBytes) {
+        DecryptBlock(buffer.data() + offset);
+    }
+
+    const auto length = static_cast<std::int32_t>(PackWord(buffer.data(), 0));
+    if (length < 1 || static_cast<std::size_t>(length) > size - kLengthBytes) return std::nullopt;
+    return Bytes(buffer.begin() + kLengthBytes, buffer.begin() + kLengthBytes + length);
+}
+
+}  // namespace orvane

@@ -1,1 +1,82 @@
-// Placeholder until text protection lands.
+// Text protection: the byte form of a text and its encryption with the built-in pass phrase.
+#include "crypto/mdlAES.h"
+
+#include "BuildSettings.h"
+#include "crypto/CRijndael.h"
+#include "export/FileSystemApi.h"
+
+namespace orvane {
+
+std::u16string GetPassPhrase() { return build_settings::kPassPhrase; }
+
+ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhrase) {
+    CRijndael rijndael;
+    const ByteArray bytMessage = TextToBytes(text);
+    const ByteArray bytPassword = TextToBytes(passPhrase);
+    return rijndael.EncryptData(bytMessage, bytPassword);
+}
+
+std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhrase) {
+    CRijndael rijndael;
+    const ByteArray copy = data;
+    const ByteArray bytPassword = TextToBytes(passPhrase);
+    const ByteArray message = rijndael.DecryptData(copy, bytPassword);
+    return BytesToText(message);
+}
+
+Bytes TextToBytes(const std::u16string& text) {
+    if (text.empty()) return Bytes(1, 0);
+    // Each unit widened to a little-endian 32-bit word; the launcher expects the last word cut
+    // to its lowest byte, hence 4n - 3 bytes.
+    Bytes bytes;
+    bytes.reserve(4 * text.size());
+    for (std::size_t position = 1; position <= text.size(); ++position) {
+        const std::uint32_t word = CharCodeAt(text, position);
+        for (unsigned shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift & 0xFFu));
+        }
+    }
+    bytes.resize(bytes.size() - 3);
+    return bytes;
+}
+
+std::u16string BytesToText(const ByteArray& bytes) {
+    if (!bytes.has_value()) return {};
+    const std::size_t length = bytes->size();
+    // Valid lengths are 1, 5, 9, ...; an empty array fails too.
+    if (length == 0 || (length - 1) % 4 != 0) return {};
+    const std::size_t units = (length - 1) / 4 + 1;
+    std::u16string text(units, u' ');
+    for (std::size_t k = 0; k + 1 < units; ++k) {
+        const std::uint32_t unit = (*bytes)[4 * k] + 256u * (*bytes)[4 * k + 1];
+        SetCharCodeAt(text, k + 1, unit);
+    }
+    // The last unit's high byte was never stored, and its low byte is not read either.
+    SetCharCodeAt(text, units, 0);
+    return text;
+}
+
+// Positions outside the text read as 0 and are not written, rather than touching memory
+// beyond the text.
+std::uint32_t CharCodeAt(const std::u16string& text, std::size_t position) {
+    if (position < 1 || position > text.size()) return 0;
+    return text[position - 1];
+}
+
+void SetCharCodeAt(std::u16string& text, std::size_t position, std::uint32_t value) {
+    if (position < 1 || position > text.size()) return;
+    text[position - 1] = static_cast<char16_t>(value & 0xFFFFu);
+}
+
+bool FileExists(FileSystemApi& files, const std::u16string& path) {
+    try {
+        return !files.ListFirstName(path, false).empty();
+    } catch (const FileSystemError&) {
+        return false;
+    } catch (...) {
+        // The export relies on an answer: any other failure of the listing is a "no" too.
+        return false;
+    }
+}
+
+}  // namespace orvane
