@@ -223,7 +223,7 @@ TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
 TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
     Start();
     AppendAccount(u"anna", u"a");
-    if (!store.BreakWrites()) GTEST_SKIP() << "the registry here cannot be made unwritable";
+    if (!store.BreakWrites()) GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
     frmMain broken{Services{toolkit, store.registry(), files}};
     toolkit.messages.clear();
     toolkit.answers = {MessageAnswer::Yes};

@@ -232,7 +232,7 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
 }
 
 TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
-    if (!store.BreakWrites()) GTEST_SKIP() << "the registry here cannot be made unwritable";
+    if (!store.BreakWrites()) GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
     AppendAccount(u"anna", u"pa");
     ScriptedToolkit toolkit;
     EXPECT_FALSE(Save(toolkit));
