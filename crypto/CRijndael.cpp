@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace orvane {
 
@@ -145,61 +147,134 @@ void CRijndael::SetupKey(std::int32_t nb, std::int32_t nk, const std::uint8_t* k
     for (std::size_t j = n - columns; j < n; ++j) DecKey[j - (n - columns)] = EncKey[j];
 }
 
-void CRijndael::EncryptBlock(std::uint8_t* block) {
-    const std::size_t columns = static_cast<std::size_t>(Nb);
+namespace {
+
+// Runs f(0) ... f(kCount - 1) with each index a compile-time constant.
+template <std::size_t kCount, typename F>
+inline void ForEachColumn(F&& f) {
+    [&]<std::size_t... J>(std::index_sequence<J...>) {
+        (f(std::integral_constant<std::size_t, J>{}), ...);
+    }
+    (std::make_index_sequence<kCount>{});
+}
+
+}  // namespace
+
+template <std::size_t kColumns>
+void CRijndael::TransformBlock(std::uint8_t* block, const std::uint32_t* schedule,
+                               const std::uint32_t* table, const std::uint8_t* box,
+                               const std::uint8_t* shift) const {
+    // The row sources are read once per block instead of once per column and round.
+    std::array<std::size_t, 3 * kColumns> from{};
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = shift[i];
+
     std::array<std::uint32_t, 8> a{};
     std::array<std::uint32_t, 8> b{};
     std::uint32_t* x = a.data();
     std::uint32_t* y = b.data();
-    const std::uint32_t* key = EncKey.data();
+    const std::uint32_t* key = schedule;
 
-    for (std::size_t j = 0; j < columns; ++j) x[j] = PackWord(block, 4 * j) ^ *key++;
+    ForEachColumn<kColumns>([&](std::size_t j) { x[j] = PackWord(block, 4 * j) ^ key[j]; });
     for (std::int32_t round = 1; round < Nr; ++round) {
-        for (std::size_t j = 0; j < columns; ++j) {
-            y[j] = *key++ ^ EncTable[ByteOf(x[j], 0)] ^
-                   RotateLeft8(EncTable[ByteOf(x[EncShift[3 * j]], 1)]) ^
-                   RotateLeft16(EncTable[ByteOf(x[EncShift[3 * j + 1]], 2)]) ^
-                   RotateLeft24(EncTable[ByteOf(x[EncShift[3 * j + 2]], 3)]);
-        }
+        key += kColumns;
+        ForEachColumn<kColumns>([&](std::size_t j) {
+            y[j] = key[j] ^ table[ByteOf(x[j], 0)] ^ RotateLeft8(table[ByteOf(x[from[3 * j]], 1)]) ^
+                   RotateLeft16(table[ByteOf(x[from[3 * j + 1]], 2)]) ^
+                   RotateLeft24(table[ByteOf(x[from[3 * j + 2]], 3)]);
+        });
         std::swap(x, y);
     }
-    for (std::size_t j = 0; j < columns; ++j) {
-        y[j] = *key++ ^ SBox[ByteOf(x[j], 0)] ^ RotateLeft8(SBox[ByteOf(x[EncShift[3 * j]], 1)]) ^
-               RotateLeft16(SBox[ByteOf(x[EncShift[3 * j + 1]], 2)]) ^
-               RotateLeft24(SBox[ByteOf(x[EncShift[3 * j + 2]], 3)]);
-    }
-    for (std::size_t j = 0; j < columns; ++j) UnpackWord(y[j], block, 4 * j);
+    // The last round has no column mixing: the bare S-box byte takes the table word's place.
+    key += kColumns;
+    ForEachColumn<kColumns>([&](std::size_t j) {
+        y[j] = key[j] ^ box[ByteOf(x[j], 0)] ^ RotateLeft8(box[ByteOf(x[from[3 * j]], 1)]) ^
+               RotateLeft16(box[ByteOf(x[from[3 * j + 1]], 2)]) ^
+               RotateLeft24(box[ByteOf(x[from[3 * j + 2]], 3)]);
+    });
+    ForEachColumn<kColumns>([&](std::size_t j) { UnpackWord(y[j], block, 4 * j); });
     ClearState(a.data(), a.size());
     ClearState(b.data(), b.size());
 }
 
-void CRijndael::DecryptBlock(std::uint8_t* block) {
-    const std::size_t columns = static_cast<std::size_t>(Nb);
-    std::array<std::uint32_t, 8> a{};
-    std::array<std::uint32_t, 8> b{};
-    std::uint32_t* x = a.data();
-    std::uint32_t* y = b.data();
-    const std::uint32_t* key = DecKey.data();
+template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2, std::size_t kOffset3>
+void CRijndael::TransformBlockFixedShift(std::uint8_t* block, const std::uint32_t* schedule,
+                                         const std::uint32_t* table,
+                                         const std::uint8_t* box) const {
+    std::array<std::uint32_t, kColumns> x;
+    std::array<std::uint32_t, kColumns> y;
+    const std::uint32_t* key = schedule;
 
-    for (std::size_t j = 0; j < columns; ++j) x[j] = PackWord(block, 4 * j) ^ *key++;
+    ForEachColumn<kColumns>([&](auto j) { x[j] = PackWord(block, 4 * j) ^ key[j]; });
     for (std::int32_t round = 1; round < Nr; ++round) {
-        for (std::size_t j = 0; j < columns; ++j) {
-            y[j] = *key++ ^ DecTable[ByteOf(x[j], 0)] ^
-                   RotateLeft8(DecTable[ByteOf(x[DecShift[3 * j]], 1)]) ^
-                   RotateLeft16(DecTable[ByteOf(x[DecShift[3 * j + 1]], 2)]) ^
-                   RotateLeft24(DecTable[ByteOf(x[DecShift[3 * j + 2]], 3)]);
-        }
-        std::swap(x, y);
+        key += kColumns;
+        ForEachColumn<kColumns>([&](auto j) {
+            y[j] = key[j] ^ table[ByteOf(x[j], 0)] ^
+                   RotateLeft8(table[ByteOf(x[(j + kOffset1) % kColumns], 1)]) ^
+                   RotateLeft16(table[ByteOf(x[(j + kOffset2) % kColumns], 2)]) ^
+                   RotateLeft24(table[ByteOf(x[(j + kOffset3) % kColumns], 3)]);
+        });
+        x = y;
     }
-    for (std::size_t j = 0; j < columns; ++j) {
-        y[j] = *key++ ^ InvSBox[ByteOf(x[j], 0)] ^
-               RotateLeft8(InvSBox[ByteOf(x[DecShift[3 * j]], 1)]) ^
-               RotateLeft16(InvSBox[ByteOf(x[DecShift[3 * j + 1]], 2)]) ^
-               RotateLeft24(InvSBox[ByteOf(x[DecShift[3 * j + 2]], 3)]);
+    key += kColumns;
+    ForEachColumn<kColumns>([&](auto j) {
+        y[j] = key[j] ^ box[ByteOf(x[j], 0)] ^
+               RotateLeft8(box[ByteOf(x[(j + kOffset1) % kColumns], 1)]) ^
+               RotateLeft16(box[ByteOf(x[(j + kOffset2) % kColumns], 2)]) ^
+               RotateLeft24(box[ByteOf(x[(j + kOffset3) % kColumns], 3)]);
+    });
+    ForEachColumn<kColumns>([&](auto j) { UnpackWord(y[j], block, 4 * j); });
+    x.fill(0);
+    y.fill(0);
+}
+
+template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2, std::size_t kOffset3>
+void CRijndael::TransformBlockWith(std::uint8_t* block, const std::uint32_t* schedule,
+                                   const std::uint32_t* table, const std::uint8_t* box,
+                                   const std::uint8_t* shift) const {
+    bool fixed = true;
+    for (std::size_t j = 0; j < kColumns; ++j) {
+        fixed = fixed && shift[3 * j] == (j + kOffset1) % kColumns &&
+                shift[3 * j + 1] == (j + kOffset2) % kColumns &&
+                shift[3 * j + 2] == (j + kOffset3) % kColumns;
     }
-    for (std::size_t j = 0; j < columns; ++j) UnpackWord(y[j], block, 4 * j);
-    ClearState(a.data(), a.size());
-    ClearState(b.data(), b.size());
+    if (fixed) {
+        TransformBlockFixedShift<kColumns, kOffset1, kOffset2, kOffset3>(block, schedule, table,
+                                                                         box);
+    } else {
+        TransformBlock<kColumns>(block, schedule, table, box, shift);
+    }
+}
+
+void CRijndael::EncryptBlock(std::uint8_t* block) {
+    const auto* key = EncKey.data();
+    const auto* table = EncTable.data();
+    const auto* shift = EncShift.data();
+    switch (Nb) {
+        case 4:
+            return TransformBlockWith<4, 1, 2, 3>(block, key, table, SBox.data(), shift);
+        case 6:
+            return TransformBlockWith<6, 1, 2, 3>(block, key, table, SBox.data(), shift);
+        case 8:
+            return TransformBlockWith<8, 1, 3, 4>(block, key, table, SBox.data(), shift);
+        default:
+            assert(false && "SetupKey first");
+    }
+}
+
+void CRijndael::DecryptBlock(std::uint8_t* block) {
+    const auto* key = DecKey.data();
+    const auto* table = DecTable.data();
+    const auto* shift = DecShift.data();
+    switch (Nb) {
+        case 4:
+            return TransformBlockWith<4, 3, 2, 1>(block, key, table, InvSBox.data(), shift);
+        case 6:
+            return TransformBlockWith<6, 5, 4, 3>(block, key, table, InvSBox.data(), shift);
+        case 8:
+            return TransformBlockWith<8, 7, 5, 4>(block, key, table, InvSBox.data(), shift);
+        default:
+            assert(false && "SetupKey first");
+    }
 }
 
 namespace {
@@ -230,9 +305,11 @@ ByteArray CRijndael::EncryptData(const ByteArray& bytMessage, const ByteArray& b
     std::size_t size = length + kLengthBytes;
     if (size % kBlockBytes != 0) size += kBlockBytes - size % kBlockBytes;
 
-    Bytes container(size, 0);
+    Bytes container(kLengthBytes);
+    container.reserve(size);
     UnpackWord(static_cast<std::uint32_t>(length), container.data(), 0);
-    std::copy(message.begin(), message.end(), container.begin() + kLengthBytes);
+    container.insert(container.end(), message.begin(), message.end());
+    container.resize(size, 0);
     for (std::size_t offset = 0; offset < size; offset += kBlockBytes) {
         EncryptBlock(container.data() + offset);
     }
