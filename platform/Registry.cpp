@@ -1,0 +1,134 @@
+// Typed registry reads and writes over the platform's six registry operations.
+#include "platform/Registry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace orvane {
+
+namespace {
+
+// Every wrapper opens at most one key and must close it on every path out.
+class KeyHandle {
+  public:
+    explicit KeyHandle(RegistryApi& api) : api_(api) {}
+    ~KeyHandle() { api_.CloseKey(key_); }
+    KeyHandle(const KeyHandle&) = delete;
+    KeyHandle& operator=(const KeyHandle&) = delete;
+
+    RegKey& get() { return key_; }
+
+  private:
+    RegistryApi& api_;
+    RegKey key_ = kNoKey;
+};
+
+}  // namespace
+
+std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                          const std::u16string& valueName, std::int32_t defaultValue) {
+    std::int32_t result = defaultValue;
+    KeyHandle key(api);
+    api.OpenKey(root, keyPath, key.get());
+
+    // A value shorter than 4 bytes leaves the high bytes zero; a longer one does not fit and
+    // fails the query.
+    std::uint8_t buffer[4] = {0, 0, 0, 0};
+    std::uint32_t size = sizeof buffer;
+    std::uint32_t type = 0;
+    if (api.QueryValue(key.get(), valueName, type, buffer, size) == kRegOk && type == kRegDword) {
+        const std::uint32_t word = static_cast<std::uint32_t>(buffer[0]) |
+                                   static_cast<std::uint32_t>(buffer[1]) << 8 |
+                                   static_cast<std::uint32_t>(buffer[2]) << 16 |
+                                   static_cast<std::uint32_t>(buffer[3]) << 24;
+        result = static_cast<std::int32_t>(word);
+    }
+    return result;
+}
+
+ByteArray RegReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                        const std::u16string& valueName, const ByteArray& defaultValue) {
+    ByteArray result = defaultValue;
+    KeyHandle key(api);
+    api.OpenKey(root, keyPath, key.get());
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    if (api.QueryValue(key.get(), valueName, type, nullptr, size) == kRegOk && type == kRegBinary &&
+        size > 0) {
+        Bytes data(size, 0);
+        // A second query that fails (the value changed in between) must not pass zero bytes
+        // off as stored data.
+        if (api.QueryValue(key.get(), valueName, type, data.data(), size) == kRegOk &&
+            type == kRegBinary && size > 0) {
+            data.resize(size);
+            result = std::move(data);
+        }
+    }
+    return result;
+}
+
+std::u16string RegReadString(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                             const std::u16string& valueName, const std::u16string& defaultValue) {
+    std::u16string result = defaultValue;
+    KeyHandle key(api);
+    api.OpenKey(root, keyPath, key.get());
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    if (api.QueryValue(key.get(), valueName, type, nullptr, size) == kRegOk && type == kRegSz) {
+        // Filled with spaces so that a second query that fails reads as blanks, never as stale
+        // memory.
+        Bytes buffer(size, 0);
+        for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
+            buffer[i] = 0x20;
+        }
+        if (size > 0) {
+            api.QueryValue(key.get(), valueName, type, buffer.data(), size);
+        }
+        // UTF-16LE code units; a lone trailing byte is not a whole unit and is dropped.
+        std::u16string text;
+        text.reserve(buffer.size() / 2);
+        for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
+            const char16_t unit = static_cast<char16_t>(buffer[i] | buffer[i + 1] << 8);
+            if (unit == u'\0') {
+                break;
+            }
+            text.push_back(unit);
+        }
+        result = std::move(text);
+    }
+    return result;
+}
+
+void RegWriteDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                   const std::u16string& valueName, std::int32_t value) {
+    KeyHandle key(api);
+    if (api.CreateKey(root, keyPath, key.get()) != kRegOk) {
+        return;
+    }
+    const auto word = static_cast<std::uint32_t>(value);
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+        static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    api.SetValue(key.get(), valueName, kRegDword, bytes, sizeof bytes);
+}
+
+void RegWriteBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                    const std::u16string& valueName, const ByteArray& data) {
+    // A value's length is a 32-bit count: a larger array cannot be stored whole.
+    if (data && data->size() > UINT32_MAX) {
+        return;
+    }
+    KeyHandle key(api);
+    if (api.CreateKey(root, keyPath, key.get()) != kRegOk) {
+        return;
+    }
+    static const std::uint8_t kNoBytes[1] = {0};
+    const std::uint8_t* bytes = data && !data->empty() ? data->data() : kNoBytes;
+    const auto size = data ? static_cast<std::uint32_t>(data->size()) : 0U;
+    api.SetValue(key.get(), valueName, kRegBinary, bytes, size);
+}
+
+}  // namespace orvane

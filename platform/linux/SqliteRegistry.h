@@ -1,0 +1,61 @@
+// The registry model kept in SQLite: one database file per root (layout in docs/linux-store.md).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/RegistryApi.h"
+
+struct sqlite3;
+
+namespace orvane {
+
+// Each OpenKey or CreateKey starts a transaction on a connection of its own, which CloseKey
+// commits: a wrapper call is one transaction, and another process never sees half of it. A
+// key from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey
+// holds the store's write lock until it is closed, so close it promptly and open no second
+// key of the same store for writing meanwhile. A store file that is missing reads as an empty
+// root; one that is damaged, foreign or write-protected fails the operations it cannot serve.
+// One object serves one thread.
+class SqliteRegistry final : public RegistryApi {
+  public:
+    // The database files of the two roots. An empty path leaves that root unreachable.
+    SqliteRegistry(std::string userStore, std::string machineStore);
+    // Keys still open are rolled back, not committed.
+    ~SqliteRegistry() override;
+
+    SqliteRegistry(const SqliteRegistry&) = delete;
+    SqliteRegistry& operator=(const SqliteRegistry&) = delete;
+
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override;
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override;
+    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                         std::uint8_t* data, std::uint32_t& size) override;
+    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                       const std::uint8_t* data, std::uint32_t size) override;
+    void CloseKey(RegKey key) override;
+    RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
+
+  private:
+    struct Store;
+    struct ConnectionCloser {
+        void operator()(sqlite3* db) const;
+    };
+    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+    struct OpenedKey {
+        Connection db;
+        std::string path;  // as stored, in UTF-8
+        bool writable;
+    };
+
+    const Store* StoreFor(RegKey root) const;
+    RegKey Remember(OpenedKey opened);
+
+    std::unique_ptr<Store> user_;
+    std::unique_ptr<Store> machine_;
+    std::map<RegKey, OpenedKey> keys_;
+    RegKey lastKey_ = kNoKey;
+};
+
+}  // namespace orvane

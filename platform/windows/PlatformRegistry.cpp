@@ -1,0 +1,126 @@
+// The registry operations on the Windows registry itself, through its wide-character functions.
+#include "platform/PlatformRegistry.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/RegistryApi.h"
+
+namespace orvane {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
+
+const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// The predefined handles are sign-extended on 64-bit Windows, so they are mapped, not cast.
+HKEY RootHandle(RegKey root) {
+    if (root == kCurrentUser) {
+        return HKEY_CURRENT_USER;
+    }
+    if (root == kLocalMachine) {
+        return HKEY_LOCAL_MACHINE;
+    }
+    return nullptr;
+}
+
+HKEY OpenHandle(RegKey key) { return reinterpret_cast<HKEY>(key); }
+
+RegKey FromHandle(HKEY key) { return reinterpret_cast<RegKey>(key); }
+
+bool IsText(std::uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+class WindowsRegistry final : public RegistryApi {
+  public:
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        key = kNoKey;
+        const HKEY rootHandle = RootHandle(root);
+        if (rootHandle == nullptr) {
+            return ERROR_INVALID_HANDLE;
+        }
+        HKEY opened = nullptr;
+        const LSTATUS status = RegOpenKeyExW(rootHandle, Wide(path), 0, KEY_READ, &opened);
+        if (status == ERROR_SUCCESS) {
+            key = FromHandle(opened);
+        }
+        return status;
+    }
+
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        key = kNoKey;
+        const HKEY rootHandle = RootHandle(root);
+        if (rootHandle == nullptr) {
+            return ERROR_INVALID_HANDLE;
+        }
+        HKEY created = nullptr;
+        const LSTATUS status =
+            RegCreateKeyExW(rootHandle, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_READ | KEY_WRITE, nullptr, &created, nullptr);
+        if (status == ERROR_SUCCESS) {
+            key = FromHandle(created);
+        }
+        return status;
+    }
+
+    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                         std::uint8_t* data, std::uint32_t& size) override {
+        if (key == kNoKey) {
+            return ERROR_INVALID_HANDLE;
+        }
+        DWORD valueType = REG_NONE;
+        DWORD valueSize = data == nullptr ? 0 : size;
+        const LSTATUS status =
+            RegQueryValueExW(OpenHandle(key), Wide(name), nullptr, &valueType, data, &valueSize);
+        type = valueType;
+        size = valueSize;
+        return status;
+    }
+
+    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                       const std::uint8_t* data, std::uint32_t size) override {
+        if (key == kNoKey) {
+            return ERROR_INVALID_HANDLE;
+        }
+        if (!IsText(type)) {
+            return RegSetValueExW(OpenHandle(key), Wide(name), 0, type, data, size);
+        }
+        // For text, Windows looks at the character just past the data and counts it in when it
+        // is a terminator. A non-zero one after a copy keeps the stored bytes exactly those
+        // given, and keeps that look inside our own buffer.
+        std::vector<std::uint8_t> padded(size + std::size_t{2}, 0xFF);
+        if (size > 0) {
+            std::memcpy(padded.data(), data, size);
+        }
+        return RegSetValueExW(OpenHandle(key), Wide(name), 0, type, padded.data(), size);
+    }
+
+    void CloseKey(RegKey key) override {
+        if (key != kNoKey) {
+            RegCloseKey(OpenHandle(key));
+        }
+    }
+
+    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
+        const HKEY rootHandle = RootHandle(root);
+        // An empty path names the root itself, which is never deleted.
+        if (rootHandle == nullptr || path.empty()) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        return RegDeleteKeyW(rootHandle, Wide(path));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryApi> OpenPlatformRegistry() { return std::make_unique<WindowsRegistry>(); }
+
+}  // namespace orvane
