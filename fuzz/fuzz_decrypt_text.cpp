@@ -1,0 +1,31 @@
+// Fuzzes reading stored data: any bytes as ProtectedData, decrypted and parsed as account text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "crypto/mdlAES.h"
+#include "store/AccountTable.h"
+#include "store/AccountText.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace orvane;
+    const ByteArray input = Bytes(data, data + size);
+    const std::u16string passPhrase = GetPassPhrase();
+    const std::u16string text = DecryptText(input, passPhrase);
+
+    // The caller's array is never changed.
+    if (*input != Bytes(data, data + size)) __builtin_trap();
+    // A decrypted text always ends in NUL, so writing it again must give it back exactly.
+    if (!text.empty() && DecryptText(EncryptText(text, passPhrase), passPhrase) != text) {
+        __builtin_trap();
+    }
+
+    ResetAccountTable();
+    if (ParseAccountText(text)) {
+        for (std::int32_t i = 0; i <= AccountCount; ++i) {
+            if (Accounts[static_cast<std::size_t>(i)].Login.empty()) __builtin_trap();
+        }
+    }
+    ResetAccountTable();
+    return 0;
+}
