@@ -362,8 +362,10 @@ std::optional<std::uint32_t> SerialOf(const ByteArray& bytes) {
     if (!bytes || bytes->size() < 4) {
         return std::nullopt;
     }
-    const std::uint32_t serial = (*bytes)[0] | (*bytes)[1] << 8 | (*bytes)[2] << 16 |
-                                 static_cast<std::uint32_t>((*bytes)[3]) << 24;
+    std::uint32_t serial = 0;
+    for (int i = 3; i >= 0; --i) {
+        serial = serial << 8 | (*bytes)[static_cast<std::size_t>(i)];
+    }
     return Pattern(serial) == *bytes ? std::optional(serial) : std::nullopt;
 }
 
