@@ -1,6 +1,7 @@
 // Speed of text protection, and of the cipher beside libmcrypt's rijndael-256 on the same bytes.
 #include <benchmark/benchmark.h>
 #include <mcrypt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -126,6 +127,9 @@ BENCHMARK(McryptDecrypt1MiB)->Unit(benchmark::kMillisecond);
 // CPU time, not wall time: on a shared machine the wall clock also counts waiting for a core.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours only on a terminal, so that scripts can read the lines.
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
