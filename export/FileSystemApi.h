@@ -11,7 +11,7 @@ namespace orvane {
 
 // Raised by the operations documented as raising; the export decides what each one means.
 class FileSystemError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -21,6 +21,7 @@ inline constexpr std::uint32_t kFoDelete = 3;
 inline constexpr std::uint16_t kFofSilent = 4;
 inline constexpr std::uint16_t kFofNoConfirmation = 16;
 inline constexpr std::uint16_t kFofSimpleProgress = 256;
+inline constexpr std::uint16_t kFofNoErrorUi = 1024;
 
 // One shell file operation. `from` and `to` are path lists: each path ends in U+0000 and the
 // list in one more.
@@ -32,7 +33,7 @@ struct ShellFileOperation {
 };
 
 class FileSystemApi {
-public:
+  public:
     virtual ~FileSystemApi() = default;
 
     // The folder holding the running program, with or without a trailing separator.
@@ -51,14 +52,20 @@ public:
     // already or the folder cannot be made.
     virtual void MakeFolder(const std::u16string& path) = 0;
 
-    // Writes `bytes` from the file's first byte on, creating it when missing. Throws
-    // FileSystemError when the file cannot be opened or written.
+    // Makes the file hold exactly `bytes`, creating it when missing. The bytes go to a new file
+    // in the same folder that then takes the target's place, so afterwards the file holds either
+    // all of the new bytes or whatever it held before, never a mix or a longer remnant. Throws
+    // FileSystemError when it cannot be written; no temporary file is left behind then.
     virtual void WriteFileBytes(const std::u16string& path, const Bytes& bytes) = 0;
 
     virtual void Sleep(std::uint32_t milliseconds) = 0;
 
-    // Copies or deletes as the record says, showing and asking only what its flags allow.
-    // 0 on success.
+    // Copies or deletes as the record says, showing and asking only what its flags allow: a
+    // progress window unless kFofSilent, an error window for a failure unless kFofNoErrorUi.
+    // A file copied to a full target path creates or replaces that file; a folder copied to an
+    // existing folder lands inside it under its own name, replacing entries of the same names.
+    // A deletion removes a file, or a folder with all its content. 0 on success, non-zero on
+    // any failure. Never throws.
     virtual std::int32_t FileOperation(const ShellFileOperation& operation) = 0;
 };
 

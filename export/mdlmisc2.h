@@ -1,6 +1,7 @@
 // The USB export and the program's own file operations beneath it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "export/FileSystemApi.h"
@@ -9,10 +10,37 @@
 
 namespace orvane {
 
-// The program's folder without a trailing separator.
+// The name of the export folder beside the program, letter case significant.
+inline constexpr char16_t kExportFolderName[] = u"Orvane-USB";
+
+// Title of the export's question and warnings; its closing message bears kApplicationTitle.
+inline constexpr char16_t kExportTitle[] = u"Orvane Config";
+
+// Passed as the default when reading SkypePath: 52 lowercase letters that name no folder, so
+// that a missing entry ends in the Skype warning.
+inline constexpr char16_t kSkypePathDefault[] =
+    u"skypepathnotsetnofolderbythisnameexistsorvaneconfigx";
+static_assert(sizeof(kSkypePathDefault) / sizeof(char16_t) == 52 + 1);
+
+// The program's folder without a trailing separator (at most one character is removed).
 std::u16string AppPath(FileSystemApi& files);
 
-// Builds the Orvane-USB folder beside the program from the account table as it is now.
+// Copies `source` to `target` through the shell without questions and with a simple progress
+// window. Appends two U+0000 to both of the caller's texts, which keep them. Returns the shell's
+// result, 0 on success; a failure has been shown to the user by the shell already.
+std::int32_t ShellCopy(FileSystemApi& files, std::u16string& source, std::u16string& target);
+
+// Removes a file, or a folder with all its content, through the shell: no question, no progress
+// window, nothing kept for undo. A failure is shown to the user by the shell.
+void ShellDelete(FileSystemApi& files, const std::u16string& path);
+
+// True when `name` names one entry inside a folder and nothing else: not empty, not "." or "..",
+// and without a separator, drive colon, wildcard or any other character a file name cannot hold.
+bool IsPlainFolderName(const std::u16string& name);
+
+// Builds the Orvane-USB folder beside the program from the account table as it is now: the
+// launcher, Skype, Skype's shared settings, the accounts' profile folders and orvane.usb. Asks
+// before replacing an existing folder; passes over a failing step and goes on with the next.
 void ExportToUsb(FileSystemApi& files, RegistryApi& registry, MessageBoxApi& messages);
 
 }  // namespace orvane

@@ -1,0 +1,198 @@
+// The Linux file system beneath the export: POSIX calls, and copies and deletions done here.
+#include "export/PlatformFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "export/linux/ShellOperation.h"
+#include "export/linux/Utf8.h"
+
+namespace orvane {
+
+namespace {
+
+[[noreturn]] void Raise(const std::string& what, const std::string& path, int error) {
+    throw FileSystemError(what + " " + path + ": " + std::generic_category().message(error));
+}
+
+std::string NativePath(const std::u16string& path) {
+    std::optional<std::string> native = PathToUtf8(path);
+    if (!native) throw FileSystemError("a path that cannot name a file here");
+    return *native;
+}
+
+// "*" matches any run of characters and "?" any one; nothing else is special.
+bool MatchesPattern(std::u16string_view pattern, std::u16string_view name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starAt = std::u16string_view::npos;
+    std::size_t resumeAt = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starAt = p++;
+            resumeAt = n;
+        } else if (starAt != std::u16string_view::npos) {
+            p = starAt + 1;
+            n = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+// Linux has no hidden or system marks; a name starting with "." is what its tools hide.
+bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+bool Counts(const struct stat& entry, bool foldersCount) {
+    return S_ISREG(entry.st_mode) || (foldersCount && S_ISDIR(entry.st_mode));
+}
+
+// A missing folder on the way means nothing matches; any other failure is an error.
+bool MeansNoMatch(int error) { return error == ENOENT || error == ENOTDIR; }
+
+class LinuxFileSystem final : public FileSystemApi {
+  public:
+    explicit LinuxFileSystem(const PlatformFileSystemOptions& options) : options_(options) {}
+
+    std::u16string ProgramFolder() override {
+        if (!options_.programFolder.empty()) return options_.programFolder;
+        std::string program(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= program.size()) return u"/";
+        program.resize(static_cast<std::size_t>(length));
+        return NameFromUtf8(program.substr(0, program.rfind('/') + 1));
+    }
+
+    std::u16string GetEnvironment(const std::u16string& name) override {
+        const std::optional<std::string> native = PathToUtf8(name);
+        if (!native || native->empty() || native->find('=') != std::string::npos) return {};
+        const char* value = std::getenv(native->c_str());
+        return value == nullptr ? std::u16string() : NameFromUtf8(value);
+    }
+
+    std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
+        const std::string native = NativePath(path);
+        const std::size_t slash = native.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : native.substr(0, slash);
+        const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
+        if (last.empty() || IsHiddenName(last)) return {};
+
+        if (last.find_first_of("*?") == std::string::npos) {
+            struct stat entry {};
+            if (::stat(native.c_str(), &entry) != 0) {
+                if (MeansNoMatch(errno)) return {};
+                Raise("cannot list", native, errno);
+            }
+            return Counts(entry, foldersCount) ? NameFromUtf8(last) : std::u16string();
+        }
+
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) {
+            if (MeansNoMatch(errno)) return {};
+            Raise("cannot list", folder, errno);
+        }
+        DIR* stream = ::fdopendir(descriptor);
+        if (stream == nullptr) {
+            const int error = errno;
+            ::close(descriptor);
+            Raise("cannot list", folder, error);
+        }
+        // The order of a folder's entries is not defined here, so the first name in code unit
+        // order stands for "the first entry".
+        const std::u16string pattern = NameFromUtf8(last);
+        std::optional<std::u16string> first;
+        errno = 0;
+        while (const dirent* item = ::readdir(stream)) {
+            const std::string name = item->d_name;
+            const std::u16string wide = NameFromUtf8(name);
+            struct stat entry {};
+            if (!IsHiddenName(name) && MatchesPattern(pattern, wide) &&
+                ::fstatat(descriptor, name.c_str(), &entry, 0) == 0 &&
+                Counts(entry, foldersCount) && (!first || wide < *first)) {
+                first = wide;
+            }
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(stream);
+        if (error != 0) Raise("cannot list", folder, error);
+        return first.value_or(std::u16string());
+    }
+
+    void MakeFolder(const std::u16string& path) override {
+        const std::string native = NativePath(path);
+        if (::mkdir(native.c_str(), 0777) != 0) Raise("cannot make folder", native, errno);
+    }
+
+    void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
+        const std::string native = NativePath(path);
+        const std::size_t slash = native.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : native.substr(0, slash);
+
+        // A hidden new file beside the target, filled and flushed, then renamed over it: the
+        // target holds the old bytes or all of the new ones, whenever the program stops.
+        std::string temporary = folder + "/.orvane-write-XXXXXX";
+        const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (descriptor < 0) Raise("cannot write", native, errno);
+        int error = 0;
+        for (std::size_t written = 0; error == 0 && written < bytes.size();) {
+            const ssize_t now = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+            if (now < 0 && errno != EINTR) error = errno;
+            if (now > 0) written += static_cast<std::size_t>(now);
+        }
+        if (error == 0 && ::fsync(descriptor) != 0) error = errno;
+        if (::close(descriptor) != 0 && error == 0) error = errno;
+        if (error == 0 && ::rename(temporary.c_str(), native.c_str()) != 0) error = errno;
+        if (error != 0) {
+            ::unlink(temporary.c_str());
+            Raise("cannot write", native, error);
+        }
+        // Make the rename itself last; the bytes are in place either way.
+        const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderDescriptor >= 0) {
+            ::fsync(folderDescriptor);
+            ::close(folderDescriptor);
+        }
+    }
+
+    void Sleep(std::uint32_t milliseconds) override {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min(milliseconds, options_.longestPauseMilliseconds)));
+    }
+
+    std::int32_t FileOperation(const ShellFileOperation& operation) override {
+        return RunShellOperation(operation, options_.feedback);
+    }
+
+  private:
+    PlatformFileSystemOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystemApi> OpenPlatformFileSystem(const PlatformFileSystemOptions& options) {
+    return std::make_unique<LinuxFileSystem>(options);
+}
+
+}  // namespace orvane

@@ -1,0 +1,160 @@
+// The Windows file system and shell beneath the export, through wide-character calls only.
+#include "export/PlatformFileSystem.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
+
+const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+std::u16string FromWide(const wchar_t* text, std::size_t length) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+}
+
+[[noreturn]] void Raise(const char* what, DWORD error) {
+    throw FileSystemError(std::string(what) + " (error " + std::to_string(error) + ")");
+}
+
+// A missing file or folder on the way means nothing matches; any other failure is an error.
+bool MeansNoMatch(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_NO_MORE_FILES || error == ERROR_DIRECTORY;
+}
+
+class WindowsFileSystem final : public FileSystemApi {
+  public:
+    explicit WindowsFileSystem(const PlatformFileSystemOptions& options) : options_(options) {}
+
+    std::u16string ProgramFolder() override {
+        if (!options_.programFolder.empty()) return options_.programFolder;
+        std::vector<wchar_t> buffer(MAX_PATH);
+        for (;;) {
+            const DWORD length =
+                GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            if (length == 0) return {};
+            if (length < buffer.size()) {
+                const std::u16string program = FromWide(buffer.data(), length);
+                return program.substr(0, program.find_last_of(u"\\/") + 1);
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+    std::u16string GetEnvironment(const std::u16string& name) override {
+        std::vector<wchar_t> buffer(256);
+        for (;;) {
+            SetLastError(ERROR_SUCCESS);
+            const DWORD length = GetEnvironmentVariableW(Wide(name), buffer.data(),
+                                                         static_cast<DWORD>(buffer.size()));
+            if (length == 0) return {};
+            if (length < buffer.size()) return FromWide(buffer.data(), length);
+            buffer.resize(length);  // the size needed, terminator included
+        }
+    }
+
+    std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW(Wide(path), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (MeansNoMatch(error)) return {};
+            Raise("cannot list", error);
+        }
+        std::u16string name;
+        do {
+            const std::wstring_view entry = found.cFileName;
+            const DWORD attributes = found.dwFileAttributes;
+            if (entry == L"." || entry == L"..") continue;
+            if ((attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !foldersCount) continue;
+            name = FromWide(entry.data(), entry.size());
+            break;
+        } while (FindNextFileW(search, &found));
+        const DWORD error = name.empty() ? GetLastError() : ERROR_NO_MORE_FILES;
+        FindClose(search);
+        if (!MeansNoMatch(error)) Raise("cannot list", error);
+        return name;
+    }
+
+    void MakeFolder(const std::u16string& path) override {
+        if (!CreateDirectoryW(Wide(path), nullptr)) Raise("cannot make folder", GetLastError());
+    }
+
+    void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
+        // A new file beside the target, filled and flushed, then moved over it: the target
+        // holds the old bytes or all of the new ones, whenever the program stops.
+        std::u16string temporary;
+        HANDLE file = INVALID_HANDLE_VALUE;
+        for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+            const std::string number = std::to_string(attempt);
+            temporary = path + u".new" + std::u16string(number.begin(), number.end());
+            file = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        if (file == INVALID_HANDLE_VALUE) Raise("cannot write", GetLastError());
+
+        DWORD error = ERROR_SUCCESS;
+        for (std::size_t written = 0; error == ERROR_SUCCESS && written < bytes.size();) {
+            const DWORD chunk =
+                static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+            DWORD now = 0;
+            if (!WriteFile(file, bytes.data() + written, chunk, &now, nullptr)) {
+                error = GetLastError();
+            }
+            written += now;
+        }
+        if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+        if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
+        if (error == ERROR_SUCCESS &&
+            !MoveFileExW(Wide(temporary), Wide(path),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            error = GetLastError();
+        }
+        if (error != ERROR_SUCCESS) {
+            DeleteFileW(Wide(temporary));
+            Raise("cannot write", error);
+        }
+    }
+
+    void Sleep(std::uint32_t milliseconds) override {
+        ::Sleep(std::min(milliseconds, options_.longestPauseMilliseconds));
+    }
+
+    std::int32_t FileOperation(const ShellFileOperation& operation) override {
+        // Exactly the record the shell is asked with: no owner window, the two path lists,
+        // the flags, and nothing else.
+        SHFILEOPSTRUCTW record{};
+        record.hwnd = nullptr;
+        record.wFunc = operation.function;
+        record.pFrom = Wide(operation.from);
+        record.pTo = operation.to.empty() ? nullptr : Wide(operation.to);
+        record.fFlags = operation.flags;
+        record.fAnyOperationsAborted = FALSE;
+        record.hNameMappings = nullptr;
+        record.lpszProgressTitle = nullptr;
+        return SHFileOperationW(&record);
+    }
+
+  private:
+    PlatformFileSystemOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystemApi> OpenPlatformFileSystem(const PlatformFileSystemOptions& options) {
+    return std::make_unique<WindowsFileSystem>(options);
+}
+
+}  // namespace orvane

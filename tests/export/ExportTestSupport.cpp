@@ -1,0 +1,180 @@
+// Real temporary trees, and observers of the export's calls, for the export's tests.
+#include "tests/export/ExportTestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include "platform/PlatformRegistry.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace orvane::testing {
+
+namespace {
+constexpr char16_t kSkypeKey[] = u"Software\\Skype\\Phone";
+}
+
+TempFolder::TempFolder() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() /
+            ("orvane-export-" + std::to_string(random()) + "-" + std::to_string(counter++));
+        if (fs::create_directory(candidate)) {
+            // The canonical form, so that paths the program reports compare equal.
+            path_ = fs::canonical(candidate);
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder");
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    // Tests may leave entries read-only; removal as the owner still works on both systems.
+    fs::remove_all(path_, ignored);
+}
+
+std::u16string Text(const fs::path& path) { return path.u16string(); }
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    if (!fs::exists(fs::symlink_status(folder))) return entries;
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), folder).generic_string();
+        if (it->is_symlink()) {
+            entries[name] = "<link>";
+        } else if (it->is_directory()) {
+            entries[name] = "<dir>";
+        } else {
+            entries[name] = ReadFile(it->path());
+        }
+    }
+    return entries;
+}
+
+void SetVariable(const char* name, const std::u16string& value) {
+#ifdef _WIN32
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    SetEnvironmentVariableW(wideName.c_str(), reinterpret_cast<const wchar_t*>(value.c_str()));
+#else
+    setenv(name, fs::path(value).string().c_str(), 1);
+#endif
+}
+
+void UnsetVariable(const char* name) {
+#ifdef _WIN32
+    const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+    SetEnvironmentVariableW(wideName.c_str(), nullptr);
+#else
+    unsetenv(name);
+#endif
+}
+
+void SetHidden([[maybe_unused]] const fs::path& path) {
+#ifdef _WIN32
+    SetFileAttributesW(path.wstring().c_str(),
+                       GetFileAttributesW(path.wstring().c_str()) | FILE_ATTRIBUTE_HIDDEN);
+#endif
+}
+
+void SetSystem([[maybe_unused]] const fs::path& path) {
+#ifdef _WIN32
+    SetFileAttributesW(path.wstring().c_str(),
+                       GetFileAttributesW(path.wstring().c_str()) | FILE_ATTRIBUTE_SYSTEM);
+#endif
+}
+
+void RecordingFileSystem::Sleep(std::uint32_t milliseconds) {
+    const std::string number = std::to_string(milliseconds);
+    calls.push_back(u"sleep " + std::u16string(number.begin(), number.end()));
+    real_.Sleep(milliseconds);
+}
+
+std::int32_t RecordingFileSystem::FileOperation(const ShellFileOperation& operation) {
+    operations.push_back(operation);
+    // The lists without their closing NULs, for reading.
+    const auto shown = [](std::u16string list) {
+        while (!list.empty() && list.back() == u'\0') list.pop_back();
+        return list;
+    };
+    if (operation.function == kFoCopy) {
+        calls.push_back(u"copy " + shown(operation.from) + u" -> " + shown(operation.to));
+    } else {
+        calls.push_back(u"delete " + shown(operation.from));
+    }
+    return real_.FileOperation(operation);
+}
+
+MessageAnswer RecordingMessages::ShowMessage(const std::u16string& text, MessageIcon icon,
+                                             MessageButtons buttons, const std::u16string& title) {
+    shown.push_back(ShownMessage{text, icon, buttons, title});
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) return MessageAnswer::No;
+    const MessageAnswer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+}
+
+void RecordingFeedback::ProgressBegin(std::uint64_t total) { totals.push_back(total); }
+
+bool RecordingFeedback::ProgressAdvance(std::uint64_t done) {
+    advances.push_back(done);
+    return done < stopAfter;
+}
+
+SkypeRegistry::SkypeRegistry([[maybe_unused]] const fs::path& folder) {
+#ifndef _WIN32
+    SetVariable("ORVANE_USER_STORE", Text(folder / "user.sqlite3"));
+    SetVariable("ORVANE_MACHINE_STORE", Text(folder / "machine.sqlite3"));
+#endif
+    registry_ = OpenPlatformRegistry();
+    RemoveSkypeKey();
+}
+
+SkypeRegistry::~SkypeRegistry() { RemoveSkypeKey(); }
+
+void SkypeRegistry::RemoveSkypeKey() {
+    registry_->DeleteKey(kLocalMachine, kSkypeKey);
+    registry_->DeleteKey(kLocalMachine, u"Software\\Skype");
+}
+
+void SkypeRegistry::SetSkypePath(const std::u16string& value) {
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t unit : value + u'\0') {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    RegKey key = kNoKey;
+    if (registry_->CreateKey(kLocalMachine, kSkypeKey, key) != kRegOk) {
+        throw std::runtime_error("cannot create Skype's key");
+    }
+    const RegStatus status = registry_->SetValue(key, u"SkypePath", kRegSz, bytes.data(),
+                                                 static_cast<std::uint32_t>(bytes.size()));
+    registry_->CloseKey(key);
+    if (status != kRegOk) throw std::runtime_error("cannot write SkypePath");
+}
+
+}  // namespace orvane::testing

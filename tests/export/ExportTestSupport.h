@@ -1,0 +1,167 @@
+// Real temporary trees, and observers of the export's calls, for the export's tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/FileSystemApi.h"
+#include "export/PathSeparator.h"
+#include "export/ShellFeedback.h"
+#include "platform/MessageBoxApi.h"
+#include "platform/RegistryApi.h"
+
+namespace orvane::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with all its content at the end.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The path as the program's text, joined with the platform's separator.
+std::u16string Text(const fs::path& path);
+inline std::u16string Sep() { return std::u16string(1, kPathSeparator); }
+
+void WriteFile(const fs::path& path, const std::string& content);
+std::string ReadFile(const fs::path& path);
+
+// Every entry under `folder`, hidden ones included: relative path (with "/") -> "<dir>" for a
+// folder, "<link>" for a symbolic link, otherwise the file's content.
+std::map<std::string, std::string> Snapshot(const fs::path& folder);
+
+// Sets or removes a variable of this process's environment.
+void SetVariable(const char* name, const std::u16string& value);
+void UnsetVariable(const char* name);
+
+// Windows: marks a file hidden or system. Linux has no such marks: does nothing.
+void SetHidden(const fs::path& path);
+void SetSystem(const fs::path& path);
+
+// A real file system whose calls are written down, in order, as they pass through.
+class RecordingFileSystem : public FileSystemApi {
+  public:
+    explicit RecordingFileSystem(FileSystemApi& real) : real_(real) {}
+
+    std::u16string ProgramFolder() override { return real_.ProgramFolder(); }
+    std::u16string GetEnvironment(const std::u16string& name) override {
+        return real_.GetEnvironment(name);
+    }
+    std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
+        return real_.ListFirstName(path, foldersCount);
+    }
+    void MakeFolder(const std::u16string& path) override {
+        calls.push_back(u"mkdir " + path);
+        real_.MakeFolder(path);
+    }
+    void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
+        calls.push_back(u"write " + path);
+        real_.WriteFileBytes(path, bytes);
+    }
+    void Sleep(std::uint32_t milliseconds) override;
+    std::int32_t FileOperation(const ShellFileOperation& operation) override;
+
+    std::vector<std::u16string> calls;  // "sleep 500", "copy <from> -> <to>", "delete <from>"...
+    std::vector<ShellFileOperation> operations;
+
+  private:
+    FileSystemApi& real_;
+};
+
+struct ShownMessage {
+    std::u16string text;
+    MessageIcon icon;
+    MessageButtons buttons;
+    std::u16string title;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+// Message boxes answered from a list, each recorded.
+class RecordingMessages : public MessageBoxApi {
+  public:
+    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
+                              const std::u16string& title) override;
+
+    std::vector<MessageAnswer> answers;  // for Yes/No boxes, in order; No once they run out
+    std::vector<ShownMessage> shown;
+};
+
+// Stands in for the progress and error windows; remembers what they were asked to show.
+class RecordingFeedback : public ShellFeedback {
+  public:
+    void ProgressBegin(std::uint64_t total) override;
+    bool ProgressAdvance(std::uint64_t done) override;
+    void ProgressEnd() override { ++ends; }
+    void ReportError(const std::u16string& title, const std::u16string& text) override {
+        errors.push_back(title + u": " + text);
+    }
+
+    std::vector<std::uint64_t> totals;
+    std::vector<std::uint64_t> advances;
+    int ends = 0;
+    std::vector<std::u16string> errors;
+    std::uint64_t stopAfter = UINT64_MAX;  // answers "stop" once this much is done
+};
+
+// The platform's real registry, with the opened keys counted.
+class CountingRegistry : public RegistryApi {
+  public:
+    explicit CountingRegistry(RegistryApi& real) : real_(real) {}
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        ++opened;
+        return real_.OpenKey(root, path, key);
+    }
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        ++opened;
+        return real_.CreateKey(root, path, key);
+    }
+    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                         std::uint8_t* data, std::uint32_t& size) override {
+        return real_.QueryValue(key, name, type, data, size);
+    }
+    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                       const std::uint8_t* data, std::uint32_t size) override {
+        return real_.SetValue(key, name, type, data, size);
+    }
+    void CloseKey(RegKey key) override { real_.CloseKey(key); }
+    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
+        return real_.DeleteKey(root, path);
+    }
+
+    int opened = 0;
+
+  private:
+    RegistryApi& real_;
+};
+
+// The platform's registry with no Skype entry: on Linux a store of its own in `folder`, on
+// Windows the real registry with Skype's key removed now and again at the end.
+class SkypeRegistry {
+  public:
+    explicit SkypeRegistry(const fs::path& folder);
+    ~SkypeRegistry();
+    SkypeRegistry(const SkypeRegistry&) = delete;
+    SkypeRegistry& operator=(const SkypeRegistry&) = delete;
+
+    RegistryApi& registry() { return *registry_; }
+    // Writes SkypePath as text, the way Skype's setup leaves it.
+    void SetSkypePath(const std::u16string& value);
+
+  private:
+    void RemoveSkypeKey();
+    std::unique_ptr<RegistryApi> registry_;
+};
+
+}  // namespace orvane::testing

@@ -1,0 +1,490 @@
+// The USB export on real files: a program folder, an APPDATA and a registry of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "crypto/mdlAES.h"
+#include "export/PlatformFileSystem.h"
+#include "export/mdlmisc2.h"
+#include "store/AccountTable.h"
+#include "store/AccountText.h"
+#include "tests/export/ExportTestSupport.h"
+
+namespace orvane::testing {
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+using Logins = std::vector<std::pair<std::u16string, std::u16string>>;
+
+constexpr char16_t kTitle[] = u"Orvane Config";
+
+// One export's surroundings: the program's folder, Skype's data folder under APPDATA, a Skype
+// installation elsewhere, and the registry.
+class ExportToUsbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(program);
+        fs::create_directories(skypeData);
+        fs::create_directories(installed);
+        fs::create_directories(temp.path() / "registry");
+        SetVariable("APPDATA", Text(temp.path() / "appdata"));
+        ResetAccountTable();
+        store = std::make_unique<SkypeRegistry>(temp.path() / "registry");
+        registry = std::make_unique<CountingRegistry>(store->registry());
+        // As the platform reports it: with a trailing separator.
+        OpenFiles(Text(program) + Sep());
+    }
+
+    void TearDown() override { ResetAccountTable(); }
+
+    void OpenFiles(const std::u16string& programFolder) {
+        PlatformFileSystemOptions options;
+        options.programFolder = programFolder;
+        options.feedback = &feedback;
+        options.longestPauseMilliseconds = 1;  // the 500 ms asked for are in files->calls
+        real = OpenPlatformFileSystem(options);
+        files = std::make_unique<RecordingFileSystem>(*real);
+    }
+
+    void Run() { ExportToUsb(*files, *registry, messages); }
+
+    void AddSources(bool shared, bool launcher, bool skypeBeside) {
+        if (shared) WriteFile(skypeData / "shared.xml", "shared settings");
+        if (launcher) WriteFile(program / "Orvane.exe", "launcher");
+        if (skypeBeside) WriteFile(program / "Skype.exe", "skype beside");
+    }
+
+    void AddProfile(const std::string& login) {
+        fs::create_directories(skypeData / login / "chatsync");
+        WriteFile(skypeData / login / "main.db", login + " main");
+        WriteFile(skypeData / login / "chatsync" / "a.dat", login + " chat");
+    }
+
+    static Entries ProfileEntries(const std::string& login) {
+        return {{login, "<dir>"},
+                {login + "/main.db", login + " main"},
+                {login + "/chatsync", "<dir>"},
+                {login + "/chatsync/a.dat", login + " chat"}};
+    }
+
+    // What orvane.usb must hold for the table as it is now.
+    static std::string AccountFileBytes() {
+        const ByteArray data = EncryptText(BuildAccountText(), GetPassPhrase());
+        return std::string(data->begin(), data->end());
+    }
+
+    // The accounts in orvane.usb, read back the way the launcher reads them.
+    Logins ExportedAccounts(const fs::path& folder) {
+        const std::string content = ReadFile(folder / "orvane.usb");
+        const std::vector<AccountEntry> saved = Accounts;
+        const std::int32_t savedCount = AccountCount;
+        ResetAccountTable();
+        EXPECT_TRUE(
+            ParseAccountText(DecryptText(Bytes(content.begin(), content.end()), GetPassPhrase())));
+        Logins result;
+        for (std::int32_t i = 0; i <= AccountCount; ++i) {
+            const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
+            result.emplace_back(entry.Login, entry.Password);
+        }
+        Accounts = saved;
+        AccountCount = savedCount;
+        return result;
+    }
+
+    fs::path ExportFolder() const { return program / "Orvane-USB"; }
+    std::u16string ExportText() const { return Text(program) + Sep() + u"Orvane-USB"; }
+
+    ShownMessage Question() const {
+        return {
+            u"A Orvane-USB directory already exists. Procceding will delete *all* files and "
+            u"directory in " +
+                ExportText() + u".\r\n\r\nDelete 'Orvane-USB'?",
+            MessageIcon::Question, MessageButtons::YesNo, kTitle};
+    }
+    ShownMessage LauncherWarning() const {
+        return {
+            u"Orvane.exe not found. You have to copy it by yourself into " + ExportText() + Sep(),
+            MessageIcon::Warning, MessageButtons::Ok, kTitle};
+    }
+    ShownMessage SkypeWarning() const {
+        return {
+            u"Skype.exe not found. You have to copy it by yourself into " + ExportText() + Sep(),
+            MessageIcon::Warning, MessageButtons::Ok, kTitle};
+    }
+    ShownMessage Closing() const {
+        return {u"Copy '" + ExportText() + u"' to your USB stick, run Orvane.exe and have fun.",
+                MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
+    }
+    ShownMessage WriteFailure() const {
+        return {u"Orvane-USB could not be written. Check that " + ExportText() +
+                    u" can be written, then export again.",
+                MessageIcon::Warning, MessageButtons::Ok, kTitle};
+    }
+
+    std::u16string CopyCall(const fs::path& from, const std::u16string& to) const {
+        return u"copy " + Text(from) + u" -> " + to;
+    }
+
+    TempFolder temp;
+    fs::path program = temp.path() / "program";
+    fs::path skypeData = temp.path() / "appdata" / "Skype";
+    fs::path installed = temp.path() / "Skype install";
+    std::unique_ptr<SkypeRegistry> store;
+    std::unique_ptr<CountingRegistry> registry;
+    RecordingFeedback feedback;
+    std::unique_ptr<FileSystemApi> real;
+    std::unique_ptr<RecordingFileSystem> files;
+    RecordingMessages messages;
+};
+
+TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountList) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AddProfile("Bob");
+    AddProfile("gone");
+    AppendAccount(u"anna", u"pw anna");
+    AppendAccount(u"gone", u"pw gone");
+    AppendAccount(u"carl", u"pw carl");  // no profile folder
+    AppendAccount(u"Bob", u"pw Bob");
+    DeleteAccount(u"gone");
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    Entries expected = {{"Shared.xml", "shared settings"},
+                        {"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("anna"));
+    expected.merge(ProfileEntries("Bob"));
+    EXPECT_EQ(Snapshot(ExportFolder()), expected);
+    EXPECT_EQ(ExportedAccounts(ExportFolder()),
+              (Logins{{u"anna", u"pw anna"}, {u"carl", u"pw carl"}, {u"Bob", u"pw Bob"}}));
+
+    const std::u16string target = ExportText() + Sep();
+    EXPECT_EQ(files->calls,
+              (std::vector<std::u16string>{
+                  u"mkdir " + ExportText(), u"sleep 500",
+                  CopyCall(skypeData / "shared.xml", target + u"Shared.xml"), u"sleep 500",
+                  CopyCall(program / "Orvane.exe", target + u"Orvane.exe"), u"sleep 500",
+                  CopyCall(program / "Skype.exe", target + u"Skype.exe"),
+                  CopyCall(skypeData / "anna", target), CopyCall(skypeData / "Bob", target),
+                  u"write " + target + u"orvane.usb"}));
+    for (const ShellFileOperation& operation : files->operations) {
+        EXPECT_EQ(operation.flags, 272);
+        EXPECT_EQ(operation.from.substr(operation.from.size() - 2), std::u16string(2, u'\0'));
+        EXPECT_EQ(operation.to.substr(operation.to.size() - 2), std::u16string(2, u'\0'));
+    }
+    EXPECT_EQ(registry->opened, 0) << "Skype beside the program: the registry is not read";
+    EXPECT_TRUE(feedback.errors.empty());
+    // The table is read, not changed.
+    EXPECT_EQ(AccountCount, 3);
+    EXPECT_TRUE(Accounts[1].Login.empty());
+}
+
+TEST_F(ExportToUsbTest, ExistingFolderAndNoLeavesEverythingAlone) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw");
+    fs::create_directory(ExportFolder());
+    WriteFile(ExportFolder() / "old.txt", "old");
+    const Entries programBefore = Snapshot(program);
+    const Entries dataBefore = Snapshot(temp.path() / "appdata");
+    messages.answers = {MessageAnswer::No};
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Question()});
+    EXPECT_TRUE(files->calls.empty());
+    EXPECT_EQ(registry->opened, 0);
+    EXPECT_EQ(Snapshot(program), programBefore);
+    EXPECT_EQ(Snapshot(temp.path() / "appdata"), dataBefore);
+}
+
+TEST_F(ExportToUsbTest, ExistingFolderAndYesStartsAfresh) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw");
+    fs::create_directories(ExportFolder() / "deleted account" / "sub");
+    WriteFile(ExportFolder() / "deleted account" / "sub" / "main.db", "stale");
+    WriteFile(ExportFolder() / "orvane.usb", std::string(4096, 'x'));
+    messages.answers = {MessageAnswer::Yes};
+
+    Run();
+
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
+    Entries expected = {{"Shared.xml", "shared settings"},
+                        {"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("anna"));
+    EXPECT_EQ(Snapshot(ExportFolder()), expected);
+    ASSERT_FALSE(files->operations.empty());
+    const ShellFileOperation& removal = files->operations.front();
+    EXPECT_EQ(removal.function, kFoDelete);
+    EXPECT_EQ(removal.flags, 276);
+    EXPECT_EQ(removal.from, ExportText() + std::u16string(2, u'\0'));
+    EXPECT_TRUE(removal.to.empty());
+}
+
+TEST_F(ExportToUsbTest, PlainFileNamedLikeTheFolderIsReplacedOnYes) {
+    AddSources(true, true, true);
+    WriteFile(ExportFolder(), "not a folder");
+    messages.answers = {MessageAnswer::Yes};
+
+    Run();
+
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
+    ASSERT_TRUE(fs::is_directory(ExportFolder()));
+    EXPECT_EQ(ReadFile(ExportFolder() / "Orvane.exe"), "launcher");
+    EXPECT_EQ(ReadFile(ExportFolder() / "orvane.usb"), AccountFileBytes());
+}
+
+TEST_F(ExportToUsbTest, FolderInAnotherLetterCaseIsNotRecognised) {
+    AddSources(true, true, true);
+    const fs::path lower = program / "orvane-usb";
+    fs::create_directory(lower);
+    WriteFile(lower / "keep.txt", "keep");
+    WriteFile(lower / "Orvane.exe", "old launcher");
+    const Entries lowerBefore = Snapshot(lower);
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(program)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+#ifdef _WIN32
+    // The file system ignores case: the run writes into that folder, which keeps its name, and
+    // replaces entries of the same names without asking.
+    EXPECT_EQ(names, (std::vector<std::string>{"Orvane.exe", "Skype.exe", "orvane-usb"}));
+    EXPECT_EQ(Snapshot(lower), (Entries{{"keep.txt", "keep"},
+                                        {"Orvane.exe", "launcher"},
+                                        {"Shared.xml", "shared settings"},
+                                        {"Skype.exe", "skype beside"},
+                                        {"orvane.usb", AccountFileBytes()}}));
+#else
+    // Names differing in case are different folders: the other one is left as it was.
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Orvane-USB", "Orvane.exe", "Skype.exe", "orvane-usb"}));
+    EXPECT_EQ(Snapshot(lower), lowerBefore);
+    EXPECT_EQ(ReadFile(ExportFolder() / "Orvane.exe"), "launcher");
+#endif
+}
+
+enum class SkypeAt {
+    Nowhere,
+    Beside,
+    InRegistryFolder,
+    BesideAndInRegistryFolder,
+    RegistryNamesExe
+};
+
+struct SourcesCase {
+    const char* name;
+    bool shared;
+    bool launcher;
+    SkypeAt skype;
+    bool launcherWarning;
+    bool skypeWarning;
+    const char* copiedSkype;  // content of the exported Skype.exe, or nullptr for none
+    bool registryRead;
+};
+
+void PrintTo(const SourcesCase& row, std::ostream* out) { *out << row.name; }
+
+class ExportSourcesTest : public ExportToUsbTest,
+                          public ::testing::WithParamInterface<SourcesCase> {};
+
+TEST_P(ExportSourcesTest, CopiesWhatIsThereAndWarnsAboutWhatIsNot) {
+    const SourcesCase& row = GetParam();
+    const bool beside =
+        row.skype == SkypeAt::Beside || row.skype == SkypeAt::BesideAndInRegistryFolder;
+    AddSources(row.shared, row.launcher, beside);
+    WriteFile(installed / "Skype.exe", "skype installed");
+    if (row.skype == SkypeAt::InRegistryFolder || row.skype == SkypeAt::BesideAndInRegistryFolder) {
+        store->SetSkypePath(Text(installed));
+    } else if (row.skype == SkypeAt::RegistryNamesExe) {
+        store->SetSkypePath(Text(installed / "Skype.exe"));
+    }
+    AppendAccount(u"anna", u"pw");
+
+    Run();
+
+    std::vector<ShownMessage> expected;
+    if (row.launcherWarning) expected.push_back(LauncherWarning());
+    if (row.skypeWarning) expected.push_back(SkypeWarning());
+    expected.push_back(Closing());
+    EXPECT_EQ(messages.shown, expected);
+
+    Entries entries = {{"orvane.usb", AccountFileBytes()}};
+    if (row.shared) entries["Shared.xml"] = "shared settings";
+    if (row.launcher) entries["Orvane.exe"] = "launcher";
+    if (row.copiedSkype != nullptr) entries["Skype.exe"] = row.copiedSkype;
+    EXPECT_EQ(Snapshot(ExportFolder()), entries);
+    EXPECT_EQ(registry->opened > 0, row.registryRead);
+    // Each file copy waits first.
+    const auto count = [&](std::u16string_view prefix) {
+        return std::count_if(files->calls.begin(), files->calls.end(),
+                             [&](const std::u16string& call) { return call.starts_with(prefix); });
+    };
+    EXPECT_EQ(count(u"sleep 500"), count(u"copy "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExportSourcesTest,
+    ::testing::Values(
+        SourcesCase{"AllBesideTheProgram", true, true, SkypeAt::Beside, false, false,
+                    "skype beside", false},
+        SourcesCase{"NoSharedSettings", false, true, SkypeAt::Beside, false, false, "skype beside",
+                    false},
+        SourcesCase{"NoLauncher", true, false, SkypeAt::Beside, true, false, "skype beside", false},
+        SourcesCase{"SkypeFromItsRegistryEntry", true, true, SkypeAt::InRegistryFolder, false,
+                    false, "skype installed", true},
+        SourcesCase{"SkypeBesideWinsOverTheRegistry", true, true,
+                    SkypeAt::BesideAndInRegistryFolder, false, false, "skype beside", false},
+        SourcesCase{"RegistryNamingTheExeItself", true, true, SkypeAt::RegistryNamesExe, false,
+                    true, nullptr, true},
+        SourcesCase{"NoSkypeAnywhere", true, true, SkypeAt::Nowhere, false, true, nullptr, true},
+        SourcesCase{"NeitherLauncherNorSkype", true, false, SkypeAt::Nowhere, true, true, nullptr,
+                    true}),
+    [](const ::testing::TestParamInfo<SourcesCase>& row) { return std::string(row.param.name); });
+
+TEST_F(ExportToUsbTest, OnlyPlainLoginsHaveTheirProfileCopied) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AddProfile("a1");  // what "a*" or "a?" would match
+    fs::create_directories(temp.path() / "appdata" / "outside");
+    WriteFile(temp.path() / "appdata" / "outside" / "secret.txt", "not Skype's");
+    const std::vector<std::u16string> logins = {
+        u"anna", u"nobody", u"..",  u".",    u"../outside", u"..\\outside", u"a*",
+        u"a?",   u"C:x",    u"x|y", u"x\"y", u"x<y",        u"x>y"};
+    Logins expectedAccounts;
+    for (const std::u16string& login : logins) {
+        AppendAccount(login, u"pw " + login);
+        expectedAccounts.emplace_back(login, u"pw " + login);
+    }
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    Entries expected = {{"Shared.xml", "shared settings"},
+                        {"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("anna"));
+    EXPECT_EQ(Snapshot(ExportFolder()), expected);
+    // Every record is exported all the same.
+    EXPECT_EQ(ExportedAccounts(ExportFolder()), expectedAccounts);
+}
+
+TEST_F(ExportToUsbTest, TableOfDeletedEntriesOnlyExportsTheMagicAlone) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw");
+    DeleteAccount(u"anna");
+
+    Run();
+
+    const ByteArray magicOnly = EncryptText(u"OV", GetPassPhrase());
+    const std::string content = ReadFile(ExportFolder() / "orvane.usb");
+    EXPECT_EQ(content, std::string(magicOnly->begin(), magicOnly->end()));
+    EXPECT_FALSE(content.empty());
+    EXPECT_FALSE(fs::exists(ExportFolder() / "anna"));
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+}
+
+TEST_F(ExportToUsbTest, FolderThatCannotBeMadeEndsInAWarningInsteadOfSuccess) {
+    // Beneath a regular file nothing can be made, whoever runs the program.
+    WriteFile(temp.path() / "plain file", "x");
+    program = temp.path() / "plain file" / "program";
+    OpenFiles(Text(program));
+    WriteFile(skypeData / "shared.xml", "shared settings");
+    AppendAccount(u"anna", u"pw");
+    const Entries dataBefore = Snapshot(temp.path() / "appdata");
+
+    Run();
+
+    EXPECT_EQ(messages.shown,
+              (std::vector<ShownMessage>{LauncherWarning(), SkypeWarning(), WriteFailure()}));
+    EXPECT_EQ(ReadFile(temp.path() / "plain file"), "x");
+    EXPECT_EQ(Snapshot(temp.path() / "appdata"), dataBefore);
+#ifndef _WIN32
+    // The failed copy of the shared settings was shown in the shell's stead.
+    ASSERT_EQ(feedback.errors.size(), 1u);
+    EXPECT_NE(feedback.errors[0].find(u"shared.xml"), std::u16string::npos);
+#endif
+}
+
+TEST_F(ExportToUsbTest, AccountFileThatCannotBeWrittenLeavesNoTrace) {
+    // A profile folder called orvane.usb takes the account file's place.
+    AddSources(true, true, true);
+    fs::create_directories(skypeData / "orvane.usb");
+    WriteFile(skypeData / "orvane.usb" / "x", "profile");
+    AppendAccount(u"orvane.usb", u"pw");
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{WriteFailure()});
+    EXPECT_EQ(Snapshot(ExportFolder()), (Entries{{"Shared.xml", "shared settings"},
+                                                 {"Orvane.exe", "launcher"},
+                                                 {"Skype.exe", "skype beside"},
+                                                 {"orvane.usb", "<dir>"},
+                                                 {"orvane.usb/x", "profile"}}));
+}
+
+TEST_F(ExportToUsbTest, LongerEarlierAccountFileIsReplacedWhole) {
+    // A file called orvane.usb in Skype's folder is copied in first, as that login's "profile".
+    AddSources(true, true, true);
+    WriteFile(skypeData / "orvane.usb", std::string(5000, 'o'));
+    AppendAccount(u"orvane.usb", u"pw");
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    EXPECT_EQ(ReadFile(ExportFolder() / "orvane.usb"), AccountFileBytes());
+    EXPECT_EQ(ExportedAccounts(ExportFolder()), (Logins{{u"orvane.usb", u"pw"}}));
+}
+
+#ifndef _WIN32
+
+TEST_F(ExportToUsbTest, ExportFolderThatCannotBeListedCountsAsExisting) {
+    AddSources(true, true, true);
+    fs::create_symlink("Orvane-USB", ExportFolder());  // a loop: listing it fails
+
+    messages.answers = {MessageAnswer::No};
+    Run();
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Question()});
+    EXPECT_TRUE(fs::is_symlink(ExportFolder()));
+
+    messages.shown.clear();
+    messages.answers = {MessageAnswer::Yes};
+    Run();
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
+    ASSERT_TRUE(fs::is_directory(fs::symlink_status(ExportFolder())));
+    EXPECT_EQ(ReadFile(ExportFolder() / "orvane.usb"), AccountFileBytes());
+}
+
+TEST_F(ExportToUsbTest, ProfileThatCannotBeListedIsCopiedAllTheSame) {
+    AddSources(true, true, true);
+    fs::create_symlink("loop", skypeData / "loop");
+    AppendAccount(u"loop", u"pw");
+
+    Run();
+
+    EXPECT_NE(std::find(files->calls.begin(), files->calls.end(),
+                        CopyCall(skypeData / "loop", ExportText() + Sep())),
+              files->calls.end());
+    EXPECT_EQ(feedback.errors.size(), 1u);  // the shell's error, not a message of the export's
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    EXPECT_EQ(ExportedAccounts(ExportFolder()), (Logins{{u"loop", u"pw"}}));
+}
+
+#endif
+
+}  // namespace
+}  // namespace orvane::testing

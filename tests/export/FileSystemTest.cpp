@@ -1,0 +1,229 @@
+// The platform's file system and shell, and the program's helpers over them, on real files.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "crypto/mdlAES.h"
+#include "export/PlatformFileSystem.h"
+#include "export/mdlmisc2.h"
+#include "tests/export/ExportTestSupport.h"
+
+namespace orvane::testing {
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+  protected:
+    FileSystemTest() {
+        PlatformFileSystemOptions options;
+        options.feedback = &feedback;
+        files = OpenPlatformFileSystem(options);
+    }
+
+    std::u16string In(const std::string& relative) const { return Text(temp.path() / relative); }
+
+    TempFolder temp;
+    RecordingFeedback feedback;
+    std::unique_ptr<FileSystemApi> files;
+};
+
+#ifdef _WIN32
+constexpr char kHiddenFile[] = "hidden.dat";
+constexpr char kHiddenFolder[] = "hiddenfolder";
+#else
+constexpr char kHiddenFile[] = ".hidden.dat";
+constexpr char kHiddenFolder[] = ".hiddenfolder";
+#endif
+
+struct ListingCase {
+    std::string path;  // below the test's folder, "/" standing for the separator
+    bool foldersCount;
+    std::string expected;
+};
+
+TEST_F(FileSystemTest, ListFirstNameCountsWhatTheShellListingCounts) {
+    fs::create_directories(temp.path() / "data" / "Profile");
+    fs::create_directories(temp.path() / "data" / kHiddenFolder);
+    WriteFile(temp.path() / "data" / "shared.xml", "x");
+    WriteFile(temp.path() / "data" / kHiddenFile, "x");
+    SetHidden(temp.path() / "data" / kHiddenFile);
+    SetHidden(temp.path() / "data" / kHiddenFolder);
+#ifdef _WIN32
+    WriteFile(temp.path() / "data" / "system.dat", "x");
+    SetSystem(temp.path() / "data" / "system.dat");
+#endif
+    const std::string hidden = kHiddenFile;
+    const std::string hiddenFolder = kHiddenFolder;
+    const std::vector<ListingCase> rows = {
+        {"data/shared.xml", false, "shared.xml"},
+        {"data/sh?red.xml", false, "shared.xml"},
+        {"data/*.xml", false, "shared.xml"},
+        {"data/*", false, "shared.xml"},
+        {"data/Profile", false, ""},
+        {"data/Profile", true, "Profile"},
+        {"data/Prof*", true, "Profile"},
+        {"data/missing.xml", false, ""},
+        {"no such folder/shared.xml", false, ""},
+        {"data/shared.xml/below a file", false, ""},
+        {"data/" + hidden, false, ""},
+        {"data/" + hiddenFolder, true, ""},
+        {"data/*.dat", false, ""},
+        {"data", true, "data"},
+#ifdef _WIN32
+        {"data/SHARED.XML", false, "shared.xml"},  // case as stored
+        {"data/system.dat", false, ""},
+#else
+        {"data/SHARED.XML", false, ""},
+#endif
+    };
+    for (const ListingCase& row : rows) {
+        std::u16string path = Text(temp.path());
+        path += kPathSeparator;
+        for (const char c : row.path) path += c == '/' ? kPathSeparator : static_cast<char16_t>(c);
+        SCOPED_TRACE(row.path);
+        std::u16string name;
+        EXPECT_NO_THROW(name = files->ListFirstName(path, row.foldersCount));
+        EXPECT_EQ(name, std::u16string(row.expected.begin(), row.expected.end()));
+        // FileExists is the same listing without folders, and never throws.
+        EXPECT_EQ(FileExists(*files, path), !row.foldersCount && !row.expected.empty());
+    }
+}
+
+TEST_F(FileSystemTest, FileExistsIsFalseForAFolder) {
+    fs::create_directory(temp.path() / "folder");
+    EXPECT_FALSE(FileExists(*files, In("folder")));
+}
+
+TEST_F(FileSystemTest, MakeFolderMakesOneFolderOrRaises) {
+    files->MakeFolder(In("new"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "new"));
+    EXPECT_THROW(files->MakeFolder(In("new")), FileSystemError);
+    WriteFile(temp.path() / "file", "x");
+    EXPECT_THROW(files->MakeFolder(In("file")), FileSystemError);
+    EXPECT_THROW(files->MakeFolder(Text(temp.path() / "missing" / "new")), FileSystemError);
+    EXPECT_THROW(files->MakeFolder(Text(temp.path() / "file" / "new")), FileSystemError);
+}
+
+TEST_F(FileSystemTest, WriteFileBytesLeavesExactlyTheNewBytes) {
+    const fs::path target = temp.path() / "orvane.usb";
+    files->WriteFileBytes(Text(target), Bytes{1, 2, 3, 0, 5});
+    EXPECT_EQ(ReadFile(target), std::string("\x01\x02\x03\x00\x05", 5));
+
+    WriteFile(target, std::string(1000, 'x'));
+    files->WriteFileBytes(Text(target), Bytes{9, 8});
+    EXPECT_EQ(ReadFile(target), "\x09\x08");
+
+    files->WriteFileBytes(Text(target), Bytes{});
+    EXPECT_EQ(ReadFile(target), "");
+    EXPECT_EQ(Snapshot(temp.path()), (std::map<std::string, std::string>{{"orvane.usb", ""}}));
+}
+
+TEST_F(FileSystemTest, WriteFileBytesThatFailsLeavesNothingBehind) {
+    fs::create_directories(temp.path() / "orvane.usb");
+    WriteFile(temp.path() / "orvane.usb" / "inside", "kept");
+    EXPECT_THROW(files->WriteFileBytes(In("orvane.usb"), Bytes{1}), FileSystemError);
+    EXPECT_EQ(Snapshot(temp.path()), (std::map<std::string, std::string>{
+                                         {"orvane.usb", "<dir>"}, {"orvane.usb/inside", "kept"}}));
+
+    EXPECT_THROW(files->WriteFileBytes(Text(temp.path() / "missing" / "orvane.usb"), Bytes{1}),
+                 FileSystemError);
+}
+
+TEST_F(FileSystemTest, ShellCopyAppendsTwoNulsAndReplacesWithoutAsking) {
+    WriteFile(temp.path() / "source.txt", "new");
+    WriteFile(temp.path() / "target.txt", "old content, longer");
+    std::u16string source = In("source.txt");
+    std::u16string target = In("target.txt");
+    const std::u16string sourceBefore = source;
+    const std::u16string targetBefore = target;
+
+    EXPECT_EQ(ShellCopy(*files, source, target), 0);
+
+    EXPECT_EQ(source, sourceBefore + std::u16string(2, u'\0'));
+    EXPECT_EQ(target, targetBefore + std::u16string(2, u'\0'));
+    EXPECT_EQ(ReadFile(temp.path() / "target.txt"), "new");
+
+    std::u16string fresh = In("source.txt");
+    std::u16string created = In("created.txt");
+    EXPECT_EQ(ShellCopy(*files, fresh, created), 0);
+    EXPECT_EQ(ReadFile(temp.path() / "created.txt"), "new");
+}
+
+TEST_F(FileSystemTest, ShellCopyPutsAFolderInsideTheTargetFolderUnderItsOwnName) {
+    fs::create_directories(temp.path() / "Skype" / "anna" / "chatsync");
+    WriteFile(temp.path() / "Skype" / "anna" / "main.db", "new db");
+    WriteFile(temp.path() / "Skype" / "anna" / "chatsync" / "a.dat", "chat");
+    fs::create_directories(temp.path() / "out" / "anna");
+    WriteFile(temp.path() / "out" / "anna" / "main.db", "old db, longer than the new");
+    WriteFile(temp.path() / "out" / "anna" / "kept.txt", "kept");
+    std::u16string source = Text(temp.path() / "Skype" / "anna");
+    std::u16string target = Text(temp.path() / "out") + Sep();
+
+    EXPECT_EQ(ShellCopy(*files, source, target), 0);
+
+    EXPECT_EQ(Snapshot(temp.path() / "out"),
+              (std::map<std::string, std::string>{{"anna", "<dir>"},
+                                                  {"anna/main.db", "new db"},
+                                                  {"anna/kept.txt", "kept"},
+                                                  {"anna/chatsync", "<dir>"},
+                                                  {"anna/chatsync/a.dat", "chat"}}));
+}
+
+TEST_F(FileSystemTest, ShellCopyOfAMissingSourceFails) {
+    std::u16string source = In("missing.txt");
+    std::u16string target = In("target.txt");
+    EXPECT_NE(ShellCopy(*files, source, target), 0);
+    EXPECT_FALSE(fs::exists(temp.path() / "target.txt"));
+}
+
+TEST_F(FileSystemTest, ShellDeleteRemovesAFolderWithAllItsContentOrAFile) {
+    fs::create_directories(temp.path() / "Orvane-USB" / "anna" / "deep");
+    WriteFile(temp.path() / "Orvane-USB" / "anna" / "deep" / "x", "x");
+    WriteFile(temp.path() / "Orvane-USB" / "orvane.usb", "x");
+    WriteFile(temp.path() / "file", "x");
+    WriteFile(temp.path() / "beside", "stays");
+
+    ShellDelete(*files, In("Orvane-USB"));
+    ShellDelete(*files, In("file"));
+
+    EXPECT_EQ(Snapshot(temp.path()), (std::map<std::string, std::string>{{"beside", "stays"}}));
+    // Silent: no progress window was asked for.
+    EXPECT_TRUE(feedback.totals.empty());
+    EXPECT_TRUE(feedback.errors.empty());
+}
+
+TEST_F(FileSystemTest, AppPathDropsOneTrailingSeparator) {
+    const std::vector<std::pair<std::u16string, std::u16string>> rows = {
+        {u"C:\\Tools\\Orvane\\", u"C:\\Tools\\Orvane"},
+        {u"C:\\Tools\\Orvane", u"C:\\Tools\\Orvane"},
+        {u"C:\\", u"C:"},
+        {u"/opt/orvane/", u"/opt/orvane"},
+        {u"/opt/orvane//", u"/opt/orvane/"},
+        {u"/opt/orvane", u"/opt/orvane"},
+    };
+    for (const auto& [reported, expected] : rows) {
+        PlatformFileSystemOptions options;
+        options.programFolder = reported;
+        EXPECT_EQ(AppPath(*OpenPlatformFileSystem(options)), expected);
+    }
+}
+
+TEST_F(FileSystemTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
+    const std::u16string folder = AppPath(*files);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), kPathSeparator);
+#ifdef _WIN32
+    EXPECT_TRUE(FileExists(*files, folder + Sep() + u"export_tests.exe"));
+#else
+    EXPECT_TRUE(FileExists(*files, folder + Sep() + u"export_tests"));
+#endif
+}
+
+TEST_F(FileSystemTest, GetEnvironmentGivesTheValueOrNothing) {
+    SetVariable("ORVANE_EXPORT_TEST", u"C:\\Users\\\u00e9l\u00e8ve");
+    EXPECT_EQ(files->GetEnvironment(u"ORVANE_EXPORT_TEST"), u"C:\\Users\\\u00e9l\u00e8ve");
+    UnsetVariable("ORVANE_EXPORT_TEST");
+    EXPECT_EQ(files->GetEnvironment(u"ORVANE_EXPORT_TEST"), u"");
+}
+
+}  // namespace
+}  // namespace orvane::testing

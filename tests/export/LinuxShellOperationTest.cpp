@@ -1,0 +1,128 @@
+// The Linux stand-in for the shell's copy and deletion: links, progress, failures, stopping.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "export/PlatformFileSystem.h"
+#include "export/mdlmisc2.h"
+#include "tests/export/ExportTestSupport.h"
+
+namespace orvane::testing {
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+class LinuxShellOperationTest : public ::testing::Test {
+  protected:
+    LinuxShellOperationTest() {
+        PlatformFileSystemOptions options;
+        options.feedback = &feedback;
+        files = OpenPlatformFileSystem(options);
+    }
+
+    std::int32_t Copy(const fs::path& from, const std::u16string& to, std::uint16_t flags = 272) {
+        ShellFileOperation operation;
+        operation.function = kFoCopy;
+        operation.from = Text(from) + std::u16string(2, u'\0');
+        operation.to = to + std::u16string(2, u'\0');
+        operation.flags = flags;
+        return files->FileOperation(operation);
+    }
+
+    const fs::path& root() const { return temp.path(); }
+
+    TempFolder temp;
+    RecordingFeedback feedback;
+    std::unique_ptr<FileSystemApi> files;
+};
+
+TEST_F(LinuxShellOperationTest, DeletionNeverFollowsALink) {
+    fs::create_directories(root() / "outside" / "folder");
+    WriteFile(root() / "outside" / "folder" / "precious", "keep");
+    WriteFile(root() / "outside" / "file", "keep");
+    fs::create_directories(root() / "Orvane-USB" / "anna");
+    fs::create_directory_symlink(root() / "outside" / "folder",
+                                 root() / "Orvane-USB" / "to-folder");
+    fs::create_directory_symlink(root() / "outside" / "folder",
+                                 root() / "Orvane-USB" / "anna" / "deep");
+    fs::create_symlink(root() / "outside" / "file", root() / "Orvane-USB" / "to-file");
+    fs::create_directory_symlink(root() / "outside", root() / "link-to-outside");
+    const Entries outsideBefore = Snapshot(root() / "outside");
+
+    ShellDelete(*files, Text(root() / "Orvane-USB"));
+    ShellDelete(*files, Text(root() / "link-to-outside"));
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "Orvane-USB")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / "link-to-outside")));
+    EXPECT_EQ(Snapshot(root() / "outside"), outsideBefore);
+    EXPECT_TRUE(feedback.errors.empty());
+}
+
+TEST_F(LinuxShellOperationTest, CopyKeepsLinksAsLinksAndNeverWritesThroughOne) {
+    fs::create_directories(root() / "Skype" / "anna");
+    WriteFile(root() / "Skype" / "anna" / "main.db", "new");
+    fs::create_symlink("/etc/hostname", root() / "Skype" / "anna" / "link");
+    WriteFile(root() / "victim", "untouched");
+    fs::create_directories(root() / "out" / "anna");
+    fs::create_symlink(root() / "victim", root() / "out" / "anna" / "main.db");
+
+    EXPECT_EQ(Copy(root() / "Skype" / "anna", Text(root() / "out") + u"/"), 0);
+
+    EXPECT_EQ(ReadFile(root() / "victim"), "untouched");
+    EXPECT_FALSE(fs::is_symlink(root() / "out" / "anna" / "main.db"));
+    EXPECT_EQ(ReadFile(root() / "out" / "anna" / "main.db"), "new");
+    ASSERT_TRUE(fs::is_symlink(root() / "out" / "anna" / "link"));
+    EXPECT_EQ(fs::read_symlink(root() / "out" / "anna" / "link"), "/etc/hostname");
+}
+
+TEST_F(LinuxShellOperationTest, ProgressRunsFromBeginToTheWholeAmount) {
+    fs::create_directories(root() / "anna" / "sub");
+    WriteFile(root() / "anna" / "a", std::string(3000, 'a'));
+    WriteFile(root() / "anna" / "sub" / "b", std::string(500, 'b'));
+    fs::create_directory(root() / "out");
+
+    EXPECT_EQ(Copy(root() / "anna", Text(root() / "out") + u"/"), 0);
+
+    // Two folders and two files, one unit each, and their bytes.
+    ASSERT_EQ(feedback.totals, std::vector<std::uint64_t>{4 + 3500});
+    ASSERT_FALSE(feedback.advances.empty());
+    EXPECT_TRUE(std::is_sorted(feedback.advances.begin(), feedback.advances.end()));
+    EXPECT_EQ(feedback.advances.back(), 4u + 3500u);
+    EXPECT_EQ(feedback.ends, 1);
+}
+
+TEST_F(LinuxShellOperationTest, FailureIsReportedOnceUnlessTheFlagsSayNot) {
+    EXPECT_NE(Copy(root() / "missing", Text(root() / "target")), 0);
+    ASSERT_EQ(feedback.errors.size(), 1u);
+    EXPECT_EQ(feedback.errors[0], u"Error Copying File or Folder: Cannot copy '" +
+                                      Text(root() / "missing") + u"': No such file or directory.");
+
+    EXPECT_NE(Copy(root() / "missing", Text(root() / "target"), 272 | kFofNoErrorUi), 0);
+    EXPECT_EQ(feedback.errors.size(), 1u);
+}
+
+TEST_F(LinuxShellOperationTest, StoppedCopyLeavesNoHalfFile) {
+    fs::create_directory(root() / "out");
+    WriteFile(root() / "big", std::string(20 * 1024 * 1024, 'x'));
+    feedback.stopAfter = 1;
+
+    EXPECT_NE(Copy(root() / "big", Text(root() / "out") + u"/"), 0);
+
+    EXPECT_EQ(Snapshot(root() / "out"), Entries{});
+    EXPECT_TRUE(feedback.errors.empty()) << "the user stopped it; nothing failed";
+    EXPECT_EQ(feedback.ends, 1);
+}
+
+TEST_F(LinuxShellOperationTest, FolderIsNotCopiedIntoItself) {
+    fs::create_directories(root() / "anna" / "sub");
+    WriteFile(root() / "anna" / "a", "a");
+    const Entries before = Snapshot(root() / "anna");
+
+    EXPECT_NE(Copy(root() / "anna", Text(root() / "anna") + u"/"), 0);
+    EXPECT_NE(Copy(root() / "anna", Text(root() / "anna" / "sub") + u"/"), 0);
+
+    EXPECT_EQ(Snapshot(root() / "anna"), before);
+}
+
+}  // namespace
+}  // namespace orvane::testing
