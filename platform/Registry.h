@@ -11,12 +11,16 @@
 
 namespace orvane {
 
+// A REG_DWORD of up to 4 bytes, least significant first, missing high bytes zero.
 std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                           const std::u16string& valueName, std::int32_t defaultValue);
 
+// The bytes of a REG_BINARY value; one of length 0 reads as the default.
 ByteArray RegReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                         const std::u16string& valueName, const ByteArray& defaultValue);
 
+// A REG_SZ value (UTF-16LE) up to its first U+0000, or whole when it has none. REG_EXPAND_SZ
+// reads as the default.
 std::u16string RegReadString(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                              const std::u16string& valueName, const std::u16string& defaultValue);
 

@@ -23,15 +23,18 @@ using RegStatus = long;
 inline constexpr RegStatus kRegOk = 0;
 
 // Contract shared by both backends. Key paths are backslash-separated and, like value names,
-// compared without regard to case. Nothing here throws.
+// compared without regard to case (at least for ASCII letters); the empty path is the root.
+// Roots other than kCurrentUser and kLocalMachine fail every call. Nothing here throws.
 class RegistryApi {
-public:
+  public:
     virtual ~RegistryApi() = default;
 
-    // Opens an existing key. On failure `key` is set to kNoKey.
+    // Opens an existing key for reading; SetValue on it fails. On failure `key` is set to
+    // kNoKey.
     virtual RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) = 0;
 
-    // Opens a key, first creating it and every missing key on its path.
+    // Opens a key for reading and writing, first creating it and every missing key on its path.
+    // On failure `key` is set to kNoKey.
     virtual RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) = 0;
 
     // With data == nullptr: sets `type` and `size` (bytes) of an existing value. With a buffer:
@@ -44,10 +47,11 @@ public:
     virtual RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                                const std::uint8_t* data, std::uint32_t size) = 0;
 
+    // Every key opened must be closed; a write is only sure to be kept once its key is closed.
     // Accepts kNoKey and does nothing then.
     virtual void CloseKey(RegKey key) = 0;
 
-    // Deletes a key that exists and holds no further keys.
+    // Deletes a key that exists and holds no further keys, with its values. Fails for the root.
     virtual RegStatus DeleteKey(RegKey root, const std::u16string& path) = 0;
 };
 

@@ -266,6 +266,18 @@ TEST_F(RegistryTest, WritesReplaceAValueOfAnyOtherType) {
     EXPECT_EQ(RegReadDword(registry_, kCurrentUser, key_, u"Data", -7), -7);
 }
 
+TEST_F(RegistryTest, KeyOpenedForReadingTakesNoWrites) {
+    RegWriteDword(registry_, kCurrentUser, key_, u"VC", 1);
+    RegKey key = kNoKey;
+    ASSERT_EQ(registry_.OpenKey(kCurrentUser, key_, key), kRegOk);
+    const std::uint8_t two[4] = {2, 0, 0, 0};
+    EXPECT_NE(registry_.SetValue(key, u"VC", kRegDword, two, 4), kRegOk);
+    EXPECT_NE(registry_.SetValue(key, u"New", kRegDword, two, 4), kRegOk);
+    registry_.CloseKey(key);
+    EXPECT_EQ(RegReadDword(registry_, kCurrentUser, key_, u"VC", -7), 1);
+    EXPECT_EQ(RegReadDword(registry_, kCurrentUser, key_, u"New", -7), -7);
+}
+
 TEST_F(RegistryTest, DeleteKeyRemovesOnlyAnExistingKeyWithoutSubkeys) {
     for (const RegKey root : {kCurrentUser, kLocalMachine}) {
         RegWriteBinary(registry_, root, Sub(u"Orvne"), u"Data", Bytes{1});
