@@ -38,8 +38,11 @@ std::u16string AccountTextOf(std::int64_t accounts) {
 void EncryptTextOfAccounts(benchmark::State& state) {
     const std::u16string text = AccountTextOf(state.range(0));
     const std::u16string phrase = orvane::GetPassPhrase();
+    const std::size_t stored = orvane::EncryptText(text, phrase)->size();
     for (auto _ : state) benchmark::DoNotOptimize(orvane::EncryptText(text, phrase));
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()) * 2);
+    // Counted in bytes of ProtectedData, as for decryption.
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stored));
+    state.counters["stored_bytes"] = static_cast<double>(stored);
 }
 
 void DecryptTextOfAccounts(benchmark::State& state) {
@@ -47,6 +50,7 @@ void DecryptTextOfAccounts(benchmark::State& state) {
     const ByteArray data = orvane::EncryptText(AccountTextOf(state.range(0)), phrase);
     for (auto _ : state) benchmark::DoNotOptimize(orvane::DecryptText(data, phrase));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->size()));
+    state.counters["stored_bytes"] = static_cast<double>(data->size());
 }
 
 BENCHMARK(EncryptTextOfAccounts)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
@@ -77,6 +81,16 @@ void CRijndaelEncryptData1MiB(benchmark::State& state) {
         benchmark::DoNotOptimize(cipher.EncryptData(message, key));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kMessageBytes));
+}
+
+// A one-byte message: what every call pays for rebuilding the tables and both key schedules.
+void CRijndaelEncryptData1Byte(benchmark::State& state) {
+    const ByteArray message = Bytes{0x61};
+    const ByteArray key = Key();
+    for (auto _ : state) {
+        orvane::CRijndael cipher;
+        benchmark::DoNotOptimize(cipher.EncryptData(message, key));
+    }
 }
 
 void CRijndaelDecryptData1MiB(benchmark::State& state) {
@@ -118,6 +132,7 @@ void McryptRun(benchmark::State& state, bool decrypt) {
 void McryptEncrypt1MiB(benchmark::State& state) { McryptRun(state, false); }
 void McryptDecrypt1MiB(benchmark::State& state) { McryptRun(state, true); }
 
+BENCHMARK(CRijndaelEncryptData1Byte);
 BENCHMARK(CRijndaelEncryptData1MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(McryptEncrypt1MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(CRijndaelDecryptData1MiB)->Unit(benchmark::kMillisecond);
