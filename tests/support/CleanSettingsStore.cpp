@@ -21,8 +21,8 @@ bool CleanSettingsStore::BreakWrites() { return false; }
 
 namespace {
 void SetStoreFiles(const std::string& folder) {
-    setenv("ORVANE_USER_STORE", (folder + "/user.sqlite3").c_str(), 1);
-    setenv("ORVANE_MACHINE_STORE", (folder + "/machine.sqlite3").c_str(), 1);
+    setenv("ORVANE_USER_STORE", (folder + "/user.db").c_str(), 1);
+    setenv("ORVANE_MACHINE_STORE", (folder + "/machine.db").c_str(), 1);
 }
 }  // namespace
 
@@ -43,7 +43,7 @@ CleanSettingsStore::~CleanSettingsStore() {
 bool CleanSettingsStore::BreakWrites() {
     const std::string blocker = folder_ + "/not-a-folder";
     std::ofstream(blocker) << "x";
-    setenv("ORVANE_USER_STORE", (blocker + "/user.sqlite3").c_str(), 1);
+    setenv("ORVANE_USER_STORE", (blocker + "/user.db").c_str(), 1);
     registry_ = OpenPlatformRegistry();
     return true;
 }
