@@ -1,0 +1,368 @@
+// Windows and controls from their descriptions, with Qt Widgets.
+#include "app/qt/QtForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/qt/QtListOrder.h"
+#include "app/qt/QtPictureBox.h"
+
+namespace orvane {
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
+}
+
+std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
+
+// Captions carry no access keys: a literal "&" stays an ampersand.
+QString ButtonCaption(std::u16string_view caption) {
+    return ToQString(caption).replace(u'&', QStringLiteral("&&"));
+}
+
+// A label names the box that follows it in the description.
+bool IsNamedByLabel(ControlKind kind) {
+    return kind == ControlKind::TextBox || kind == ControlKind::PasswordBox ||
+           kind == ControlKind::ListBox;
+}
+
+QString AccessibleNameOf(const QString& labelText) {
+    QString name = labelText.trimmed();
+    if (name.endsWith(u':')) name.chop(1);
+    return name;
+}
+
+}  // namespace
+
+int TwipsToPixels(int twips, qreal dpi) {
+    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+}
+
+Qt::WindowFlags FormWindowFlags() {
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+           Qt::MSWindowsFixedSizeDialogHint;
+}
+
+// The top-level widget; it hands every close request to its form, which may refuse it.
+class QtForm::FormWindow : public QWidget {
+  public:
+    FormWindow(QtForm& form, QWidget* owner) : QWidget(owner, FormWindowFlags()), form_(form) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (form_.OnWindowCloseEvent()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+
+  private:
+    QtForm& form_;
+};
+
+QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
+               const QPixmap& banner)
+    : handler_(handler), collator_(MakeListCollator()) {
+    auto* window = new FormWindow(*this, owner);
+    window_ = window;
+    window->setObjectName(QString::fromUtf8(description.name.data(),
+                                            static_cast<qsizetype>(description.name.size())));
+    window->setWindowTitle(ToQString(description.caption));
+    window->setFixedSize(TwipsToPixels(description.clientWidth, dpi),
+                         TwipsToPixels(description.clientHeight, dpi));
+
+    // Made in keyboard order, so the focus chain starts out right before it is set explicitly.
+    std::vector<const ControlDescription*> byTabIndex;
+    for (const ControlDescription& control : description.controls) byTabIndex.push_back(&control);
+    std::stable_sort(byTabIndex.begin(), byTabIndex.end(),
+                     [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
+    for (const ControlDescription* control : byTabIndex) {
+        QWidget* widget = MakeControl(*control, window, dpi, banner);
+        controls_.push_back({std::string(control->name), widget});
+    }
+    SetTabOrderAndBuddies(description);
+}
+
+QtForm::~QtForm() { delete window_.data(); }
+
+QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
+                             const QPixmap& banner) {
+    QWidget* widget = nullptr;
+    const std::string name(control.name);
+    switch (control.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(ToQString(control.caption), parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setFocusPolicy(Qt::NoFocus);
+            widget = label;
+            break;
+        }
+        case ControlKind::TextBox:
+        case ControlKind::PasswordBox: {
+            auto* edit = new QLineEdit(ToQString(control.caption), parent);
+            edit->setMaxLength(std::numeric_limits<int>::max());
+            if (control.kind == ControlKind::PasswordBox) {
+                edit->setEchoMode(QLineEdit::Password);
+                edit->setStyleSheet(
+                    QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+                // No input method: what is typed goes straight in, and nothing shows or keeps it.
+                edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                          Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+                edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+            }
+            widget = edit;
+            break;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(parent);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setSortingEnabled(false);  // its own sort is case-sensitive; ListAdd places items
+            list->setUniformItemSizes(true);
+            QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, name] {
+                if (!listUpdating_) ReportClick(name);
+            });
+            widget = list;
+            break;
+        }
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(ButtonCaption(control.caption), parent);
+            // Enter and Esc must activate no button.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            QObject::connect(button, &QPushButton::clicked, button,
+                             [this, name] { ReportClick(name); });
+            widget = button;
+            break;
+        }
+        case ControlKind::PictureBox: {
+            auto* picture = new QtPictureBox(
+                banner, [this, name] { ReportClick(name); }, parent);
+            picture->setAccessibleName(QStringLiteral("Orvane banner"));
+            picture->setAccessibleDescription(QStringLiteral("Opens the maker's web page"));
+            widget = picture;
+            break;
+        }
+    }
+    widget->setObjectName(QString::fromStdString(name));
+    // Edges are converted rather than sizes, so neighbours that touch in twips touch in pixels.
+    const int left = TwipsToPixels(control.left, dpi);
+    const int top = TwipsToPixels(control.top, dpi);
+    widget->setGeometry(left, top, TwipsToPixels(control.left + control.width, dpi) - left,
+                        TwipsToPixels(control.top + control.height, dpi) - top);
+    widget->setEnabled(control.enabled);
+    return widget;
+}
+
+void QtForm::SetTabOrderAndBuddies(const FormDescription& description) {
+    QWidget* previous = nullptr;
+    for (const NamedControl& control : controls_) {
+        if (control.widget->focusPolicy() == Qt::NoFocus) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, control.widget);
+        previous = control.widget;
+    }
+    for (std::size_t i = 0; i + 1 < description.controls.size(); ++i) {
+        const ControlDescription& label = description.controls[i];
+        const ControlDescription& next = description.controls[i + 1];
+        if (label.kind != ControlKind::Label || !IsNamedByLabel(next.kind)) continue;
+        auto* labelWidget = static_cast<QLabel*>(Control(label.name));
+        QWidget* box = Control(next.name);
+        labelWidget->setBuddy(box);
+        box->setAccessibleName(AccessibleNameOf(labelWidget->text()));
+    }
+}
+
+QWidget* QtForm::Window() const { return window_.data(); }
+
+QWidget* QtForm::Control(std::string_view name) const {
+    for (const NamedControl& control : controls_) {
+        if (control.name == name) return control.widget;
+    }
+    return nullptr;
+}
+
+QListWidget* QtForm::List(std::string_view name) const {
+    return qobject_cast<QListWidget*>(Control(name));
+}
+
+std::u16string QtForm::Text(std::string_view control) {
+    QWidget* widget = Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToU16(edit->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) return ToU16(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return ToU16(button->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
+    return {};
+}
+
+void QtForm::SetText(std::string_view control, const std::u16string& text) {
+    QWidget* widget = Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(ToQString(text));
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(ToQString(text));
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(ButtonCaption(text));
+}
+
+void QtForm::SetEnabled(std::string_view control, bool enabled) {
+    if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
+}
+
+bool QtForm::IsEnabled(std::string_view control) {
+    QWidget* widget = Control(control);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void QtForm::ListClear(std::string_view list) {
+    QListWidget* widget = List(list);
+    if (widget == nullptr) return;
+    listUpdating_ = true;
+    widget->clear();
+    listUpdating_ = false;
+}
+
+void QtForm::ListAdd(std::string_view list, const std::u16string& item) {
+    QListWidget* widget = List(list);
+    if (widget == nullptr) return;
+    QStringList sorted;
+    sorted.reserve(widget->count());
+    for (int i = 0; i < widget->count(); ++i) sorted.append(widget->item(i)->text());
+    const QString text = ToQString(item);
+    listUpdating_ = true;
+    widget->insertItem(static_cast<int>(SortedInsertPosition(collator_, sorted, text)), text);
+    listUpdating_ = false;
+}
+
+int QtForm::ListCount(std::string_view list) {
+    QListWidget* widget = List(list);
+    return widget == nullptr ? 0 : widget->count();
+}
+
+std::u16string QtForm::ListItem(std::string_view list, int index) {
+    QListWidget* widget = List(list);
+    if (widget == nullptr || index < 0 || index >= widget->count()) return {};
+    return ToU16(widget->item(index)->text());
+}
+
+int QtForm::ListSelectedIndex(std::string_view list) {
+    QListWidget* widget = List(list);
+    if (widget == nullptr) return -1;
+    const QList<QListWidgetItem*> selected = widget->selectedItems();
+    return selected.isEmpty() ? -1 : widget->row(selected.front());
+}
+
+void QtForm::ListSelect(std::string_view list, int index) {
+    QListWidget* widget = List(list);
+    if (widget == nullptr) return;
+    listUpdating_ = true;
+    if (index < 0 || index >= widget->count()) {
+        widget->clearSelection();
+        widget->setCurrentRow(-1);
+    } else {
+        widget->setCurrentRow(index);
+    }
+    listUpdating_ = false;
+}
+
+void QtForm::Close() {
+    if (closed_) return;
+    if (handlerDepth_ > 0) {
+        closePending_ = true;
+    } else {
+        CloseNow();
+    }
+}
+
+void QtForm::RunLoad() {
+    Dispatch([this] { handler_.Load(*this); });
+}
+
+void QtForm::ShowAndWait() {
+    if (closed_) return;
+    for (const NamedControl& control : controls_) {
+        if (control.widget->focusPolicy() != Qt::NoFocus && control.widget->isEnabled()) {
+            control.widget->setFocus();
+            break;
+        }
+    }
+    window_->show();
+    // A new window takes the keyboard, so its first control has the focus.
+    window_->activateWindow();
+    if (closed_) return;
+    QEventLoop loop;
+    loop_ = &loop;
+    loop.exec();
+}
+
+bool QtForm::RequestClose(CloseReason reason) {
+    if (closed_) return true;
+    if (!AllowClose(reason)) return false;
+    CloseNow();
+    return true;
+}
+
+template <class Call>
+void QtForm::Dispatch(Call call) {
+    ++handlerDepth_;
+    call();
+    --handlerDepth_;
+    if (handlerDepth_ == 0 && closePending_) {
+        closePending_ = false;
+        if (!closed_) CloseNow();
+    }
+}
+
+void QtForm::ReportClick(const std::string& control) {
+    if (closed_) return;
+    Dispatch([this, &control] { handler_.Click(*this, control); });
+}
+
+bool QtForm::AllowClose(CloseReason reason) {
+    ++handlerDepth_;
+    const bool allow = handler_.QueryClose(*this, reason);
+    --handlerDepth_;
+    // A Close asked for by the handler itself wins over its answer.
+    const bool closeAsked = closePending_;
+    closePending_ = false;
+    return allow || closeAsked;
+}
+
+bool QtForm::OnWindowCloseEvent() {
+    if (closed_) return true;
+    if (!closingByCode_) {
+        // While the session manager closes windows, the user is logging off or shutting down.
+        const CloseReason reason =
+            qApp->isSavingSession() ? CloseReason::SessionEnding : CloseReason::UserCommand;
+        if (!AllowClose(reason)) return false;
+    }
+    MarkClosed();
+    return true;
+}
+
+void QtForm::CloseNow() {
+    closingByCode_ = true;
+    window_->close();
+    closingByCode_ = false;
+    MarkClosed();
+}
+
+void QtForm::MarkClosed() {
+    closed_ = true;
+    if (loop_) loop_->quit();
+}
+
+}  // namespace orvane

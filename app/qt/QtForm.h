@@ -1,0 +1,100 @@
+// A window built with Qt Widgets from a FormDescription, and the Form its handlers work on.
+#pragma once
+
+#include <QCollator>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/FormDescription.h"
+#include "app/Toolkit.h"
+
+class QEventLoop;
+class QListWidget;
+
+namespace orvane {
+
+// Pixels at `dpi` logical dots per inch for a length in twips, rounded to the nearest.
+int TwipsToPixels(int twips, qreal dpi);
+
+// A fixed border with a title and a close box; no minimise or maximise box.
+Qt::WindowFlags FormWindowFlags();
+
+class QtForm final : public Form {
+  public:
+    // Builds the window and its controls, hidden. The window's object name is the form's name
+    // and each control's object name is its own. `owner`, which may be null, becomes the
+    // window's parent, so the window stays above it; lengths are converted at `dpi`.
+    QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
+           const QPixmap& banner);
+    ~QtForm() override;
+
+    QtForm(const QtForm&) = delete;
+    QtForm& operator=(const QtForm&) = delete;
+
+    std::u16string Text(std::string_view control) override;
+    void SetText(std::string_view control, const std::u16string& text) override;
+    void SetEnabled(std::string_view control, bool enabled) override;
+    bool IsEnabled(std::string_view control) override;
+    void ListClear(std::string_view list) override;
+    void ListAdd(std::string_view list, const std::u16string& item) override;
+    int ListCount(std::string_view list) override;
+    std::u16string ListItem(std::string_view list, int index) override;
+    int ListSelectedIndex(std::string_view list) override;
+    void ListSelect(std::string_view list, int index) override;
+    void Close() override;
+
+    QWidget* Window() const;
+    // Null for a name the form does not have.
+    QWidget* Control(std::string_view name) const;
+
+    // Runs the Load handler; a Close it asks for takes effect once it has returned.
+    void RunLoad();
+
+    // Shows the window with the first control in keyboard order focused, and handles events
+    // until the window has closed. Returns at once if it closed before being shown.
+    void ShowAndWait();
+
+    bool IsClosed() const { return closed_; }
+
+    // A close that the handler is asked about first, with `reason`; returns whether the window
+    // closed. A user's close box reaches the handler the same way, through the window itself.
+    bool RequestClose(CloseReason reason);
+
+  private:
+    class FormWindow;
+    struct NamedControl {
+        std::string name;
+        QWidget* widget;
+    };
+
+    QWidget* MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
+                         const QPixmap& banner);
+    void SetTabOrderAndBuddies(const FormDescription& description);
+    QListWidget* List(std::string_view name) const;
+
+    // Runs a handler; a Close asked for meanwhile is carried out when the outermost one returns.
+    template <class Call>
+    void Dispatch(Call call);
+    void ReportClick(const std::string& control);
+    bool AllowClose(CloseReason reason);
+    bool OnWindowCloseEvent();
+    void CloseNow();
+    void MarkClosed();
+
+    FormHandler& handler_;
+    QPointer<QWidget> window_;
+    std::vector<NamedControl> controls_;
+    QCollator collator_;
+    QPointer<QEventLoop> loop_;
+    int handlerDepth_ = 0;
+    bool closePending_ = false;
+    bool closingByCode_ = false;
+    bool closed_ = false;
+    bool listUpdating_ = false;  // selection changes made by code are not the user's clicks
+};
+
+}  // namespace orvane

@@ -1,0 +1,15 @@
+// The Linux program from the toolkit on: the platform's store and files, and the main window.
+#pragma once
+
+#include "app/qt/QtToolkit.h"
+
+namespace orvane {
+
+// Opens the settings store and the file services, runs the main window until it closes and
+// returns the exit code. The program's main and the tests that drive it both start here.
+int RunOrvaneConfig(QtToolkit& toolkit);
+
+// Names the application to the desktop (desktop entry, icon) before any window is made.
+void SetApplicationIdentity();
+
+}  // namespace orvane

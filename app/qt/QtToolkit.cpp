@@ -1,0 +1,190 @@
+// The forms toolkit on Qt Widgets.
+#include "app/qt/QtToolkit.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSessionManager>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/qt/QtForm.h"
+
+namespace orvane {
+
+namespace {
+
+QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+QScreen* ScreenOf(QWidget* window) {
+    QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+qreal LogicalDpi(QScreen* screen) { return screen != nullptr ? screen->logicalDotsPerInch() : 96; }
+
+// Places `window` so that its frame is centred over `owner`'s frame, on the owner's screen.
+void CentreOver(QWidget* window, QWidget* owner) {
+    if (owner == nullptr) return;
+    const QRect ownerFrame = owner->frameGeometry();
+    const QRect ownerClient = owner->geometry();
+    // Before it is first shown the window has no frame of its own: assume one like the owner's.
+    const QMargins frame(
+        ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
+        ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
+    const QSize size = window->size().grownBy(frame);
+    QPoint topLeft = ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (const QScreen* screen = ScreenOf(owner)) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(),
+                                std::max(area.left(), area.right() + 1 - size.width())));
+        topLeft.setY(std::clamp(topLeft.y(), area.top(),
+                                std::max(area.top(), area.bottom() + 1 - size.height())));
+    }
+    window->move(topLeft);
+}
+
+// When a modal window closes, the window it belonged to takes the keyboard back, as on Windows;
+// most window managers do the same, but not all of them, and not the offscreen platform.
+void ReturnKeyboardTo(QWidget* owner) {
+    if (owner != nullptr && owner->isVisible()) owner->activateWindow();
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256}) {
+        icon.addFile(QStringLiteral(":/orvane/orvane-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+// A Yes/No box has no answer for Esc: it would stand for No and silently throw the changes away.
+class IgnoreEscape : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+QtToolkit::QtToolkit(ProcessEnder ender)
+    : ender_(ender), banner_(QStringLiteral(":/orvane/banner.bmp")) {
+    QGuiApplication::setWindowIcon(ProgramIcon());
+    sessionConnection_ = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                                          [this](QSessionManager& manager) {
+                                              // A settings tool has nothing to bring back at the
+                                              // next log-in.
+                                              manager.setRestartHint(QSessionManager::RestartNever);
+                                              if (!CloseForSessionEnd()) manager.cancel();
+                                          });
+}
+
+QtToolkit::~QtToolkit() { QObject::disconnect(sessionConnection_); }
+
+int QtToolkit::RunMainForm(const FormDescription& description, FormHandler& handler) {
+    QtForm form(description, handler, nullptr, LogicalDpi(QGuiApplication::primaryScreen()),
+                banner_);
+    openForms_.push_back(&form);
+    form.RunLoad();
+    form.ShowAndWait();
+    std::erase(openForms_, &form);
+    return 0;
+}
+
+void QtToolkit::ShowModal(const FormDescription& description, FormHandler& handler, Form& owner) {
+    auto* ownerForm = dynamic_cast<QtForm*>(&owner);
+    QWidget* ownerWindow = ownerForm != nullptr ? ownerForm->Window() : ActiveWindow();
+    QtForm form(description, handler, ownerWindow, LogicalDpi(ScreenOf(ownerWindow)), banner_);
+    openForms_.push_back(&form);
+    form.RunLoad();
+    if (!form.IsClosed()) {
+        form.Window()->setWindowModality(Qt::ApplicationModal);
+        CentreOver(form.Window(), ownerWindow);
+        form.ShowAndWait();
+    }
+    std::erase(openForms_, &form);
+    ReturnKeyboardTo(ownerWindow);
+}
+
+void QtToolkit::OpenWebPage(Form&, const std::u16string& address) {
+    QDesktopServices::openUrl(QUrl(ToQString(address), QUrl::StrictMode));
+}
+
+MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon icon,
+                                     MessageButtons buttons, const std::u16string& title) {
+    QMessageBox::Icon boxIcon = QMessageBox::Information;
+    switch (icon) {
+        case MessageIcon::Information:
+            boxIcon = QMessageBox::Information;
+            break;
+        case MessageIcon::Warning:
+            boxIcon = QMessageBox::Warning;
+            break;
+        case MessageIcon::Question:
+            boxIcon = QMessageBox::Question;
+            break;
+    }
+    QWidget* owner = ActiveWindow();
+    QMessageBox box(boxIcon, ToQString(title), ToQString(text), QMessageBox::NoButton, owner);
+    // Texts may hold what the user typed; they are never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    IgnoreEscape ignoreEscape;
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.installEventFilter(&ignoreEscape);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    ReturnKeyboardTo(owner);
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtToolkit::EndProcess() {
+    ender_();
+    EndProcessNow();
+}
+
+void QtToolkit::EndProcessNow() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+bool QtToolkit::CloseForSessionEnd() {
+    // Closing a window ends its event loop; the list is left once that loop has unwound.
+    const std::vector<QtForm*> forms = openForms_;
+    for (auto form = forms.rbegin(); form != forms.rend(); ++form) {
+        if (!(*form)->RequestClose(CloseReason::SessionEnding)) return false;
+    }
+    return true;
+}
+
+QWidget* QtToolkit::ActiveWindow() const {
+    for (auto form = openForms_.rbegin(); form != openForms_.rend(); ++form) {
+        if ((*form)->Window()->isVisible()) return (*form)->Window();
+    }
+    return nullptr;
+}
+
+}  // namespace orvane

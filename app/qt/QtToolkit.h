@@ -1,0 +1,56 @@
+// The forms toolkit on Qt Widgets: windows from their descriptions, modal dialogs, message
+// boxes, ending the process and opening web pages.
+#pragma once
+
+#include <QMetaObject>
+#include <QPixmap>
+#include <vector>
+
+#include "app/Toolkit.h"
+
+class QWidget;
+
+namespace orvane {
+
+class QtForm;
+
+class QtToolkit final : public Toolkit {
+  public:
+    // Run by EndProcess just before the process ends; it may end the process itself.
+    using ProcessEnder = void (*)();
+
+    // Needs a QApplication. Sets the program's window icon. `ender` exists for tests that watch
+    // the end of the process; the program keeps the default, which ends it at once.
+    explicit QtToolkit(ProcessEnder ender = &EndProcessNow);
+    ~QtToolkit() override;
+
+    QtToolkit(const QtToolkit&) = delete;
+    QtToolkit& operator=(const QtToolkit&) = delete;
+
+    int RunMainForm(const FormDescription& description, FormHandler& handler) override;
+    void ShowModal(const FormDescription& description, FormHandler& handler, Form& owner) override;
+    void OpenWebPage(Form& owner, const std::u16string& address) override;
+    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
+                              const std::u16string& title) override;
+    [[noreturn]] void EndProcess() override;
+
+    // The session is ending: every open window, the topmost first, is told so and closes unless
+    // its handler keeps it open. Returns false when one was kept open.
+    bool CloseForSessionEnd();
+
+    // Flushes standard output and error and ends the process with exit code 0, running no
+    // destructors: nothing of the program's state survives it, and the store has committed
+    // every write before returning from it.
+    [[noreturn]] static void EndProcessNow();
+
+  private:
+    // The window that message boxes and modal dialogs belong to: the topmost one open and shown.
+    QWidget* ActiveWindow() const;
+
+    ProcessEnder ender_;
+    QMetaObject::Connection sessionConnection_;
+    QPixmap banner_;
+    std::vector<QtForm*> openForms_;  // in the order they were opened
+};
+
+}  // namespace orvane

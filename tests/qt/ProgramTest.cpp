@@ -1,0 +1,288 @@
+// The Linux program end to end: the Qt windows, the account logic and the real SQLite store in a
+// temporary folder. Save and Cancel really end the process, so every run is a child process (the
+// scenario driver) that works the windows from a script and prints what it sees; the test checks
+// that transcript, the exit code and what the store holds afterwards.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "crypto/mdlAES.h"
+#include "platform/Registry.h"
+#include "store/StoredSettings.h"
+#include "tests/support/CleanSettingsStore.h"
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+struct ProgramRun {
+    int exitCode = -1;
+    Lines lines;
+};
+
+// Each element is a command of the driver; an element may hold several, one per line.
+ProgramRun RunProgram(const std::vector<std::string>& script) {
+    std::vector<std::string> arguments{ORVANE_QT_SCENARIO};
+    for (const std::string& part : script) {
+        std::istringstream commands(part);
+        for (std::string command; std::getline(commands, command);) arguments.push_back(command);
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        return {};
+    }
+
+    // The driver gives up on its own after ten idle seconds; this is a last resort.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        if (poll(&readable, 1, 1000) < 0 || std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            break;
+        }
+        if (readable.revents == 0) continue;
+        const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+        if (count <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    return run;
+}
+
+// The commands that add one account through the dialog.
+std::string Add(const std::string& login, const std::string& password) {
+    return "click cmdAdd\ntype txtuser " + login + "\ntype txtpass " + password +
+           "\ntype txtpass2 " + password + "\nclick Command2";
+}
+
+const std::string kNotice =
+    "box Information \"Orvane_Config\" Ok default=Ok over=none: You *must* disable the 'Sign me "
+    "in when Skype starts' feature in Skype, otherwise Orvane will not function correctly!";
+const std::string kSaveQuestion =
+    "box Question \"Orvane_Config\" YesNo default=Yes over=frmMain: Save Settings?";
+const std::string kEmptyList = "list [] selected=none modify=off delete=off";
+const std::string kEmptyDialog =
+    "dialog \"Orvane - Add/Modify Account\" user=\"\" pass=\"\" pass2=\"\" focus=txtuser";
+
+std::string DialogWarning(const std::string& text) {
+    return "box Warning \"Orvane_Config\" Ok default=Ok over=frmLogin: " + text;
+}
+
+std::string List(const std::string& items) {
+    return "list [" + items + "] selected=none modify=off delete=off";
+}
+
+class QtProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+
+    // Runs the program and expects it to show exactly `expected`, then end with exit code 0.
+    void Expect(const std::vector<std::string>& script, const Lines& expected) {
+        const ProgramRun run = RunProgram(script);
+        EXPECT_EQ(run.lines, expected);
+        EXPECT_EQ(run.exitCode, 0);
+    }
+
+    ByteArray StoredData() {
+        return RegReadBinary(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", {});
+    }
+    std::u16string StoredText() { return DecryptText(StoredData(), GetPassPhrase()); }
+
+    testing::CleanSettingsStore store;
+};
+
+TEST_F(QtProgramTest, FirstStartShowsTheNoticeBeforeTheEmptyMainWindow) {
+    Expect({"box Ok", "list", "click cmdCancel"}, {kNotice, kEmptyList, "end-process"});
+    EXPECT_EQ(RegReadDword(*store.Reopen(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+    EXPECT_EQ(StoredData(), Bytes{0});
+}
+
+TEST_F(QtProgramTest, SavedAccountsComeBackSortedAtTheNextStart) {
+    Expect({"box Ok", "click cmdAdd", "dialog", "type txtuser   zebra ", "type txtpass z pw",
+            "type txtpass2 z pw", "click Command2", "list", Add("éclair", "e1"), Add("Cherry", "c"),
+            Add("apple", "a"), Add("eclair", "e2"), Add("Bob", "b"), "list", "click cmdSave"},
+           {kNotice, kEmptyDialog, List("zebra"), List("apple|Bob|Cherry|eclair|éclair|zebra"),
+            "end-process"});
+    EXPECT_EQ(StoredText(),
+              u"OVzebra\0z pw\0\0éclair\0e1\0\0Cherry\0c\0\0apple\0a\0\0eclair\0e2\0\0Bob\0b\0\0"s)
+        << "table order, login trimmed, password as typed";
+    EXPECT_EQ(RegReadDword(*store.Reopen(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 1);
+
+    Expect({"list", "click cmdCancel"},
+           {List("apple|Bob|Cherry|eclair|éclair|zebra"), "end-process"});
+}
+
+TEST_F(QtProgramTest, TheDialogRefusesEachBadEntryWithItsWarning) {
+    Expect(
+        {"box Ok",
+         "click cmdAdd",
+         "click Command2",
+         "box Ok",  // all empty
+         "type txtuser    ",
+         "click Command2",
+         "box Ok",
+         "dialog",  // spaces only: kept
+         "type txtuser  alice ",
+         "click Command2",
+         "box Ok",
+         "dialog",  // trimmed from here on
+         "type txtpass   ",
+         "type txtpass2   ",
+         "click Command2",
+         "box Ok",
+         "type txtpass secret",
+         "click Command2",
+         "box Ok",
+         "type txtpass2 Secret",
+         "click Command2",
+         "box Ok",
+         "type txtpass2 secret",
+         "click Command2",
+         "list",
+         "click cmdAdd",
+         "type txtuser ALICE",
+         "type txtpass x",
+         "type txtpass2 x",
+         "click Command2",
+         "box Ok",
+         "click Command1",
+         "list",
+         "click cmdCancel"},
+        {kNotice, DialogWarning("Login missing. Without loginname, no auto-login....."),
+         DialogWarning("Login missing. Without loginname, no auto-login....."),
+         "dialog \"Orvane - Add/Modify Account\" user=\"   \" pass=\"\" pass2=\"\" focus=Command2",
+         DialogWarning("Password field is empty..."),
+         "dialog \"Orvane - Add/Modify Account\" user=\"alice\" pass=\"\" pass2=\"\" "
+         "focus=Command2",
+         DialogWarning("Password field is empty..."),
+         DialogWarning("'Retype Password' field is empty..."),
+         DialogWarning("The passwords did not match."), List("alice"),
+         DialogWarning("Account ALICE already saved for autologin."), List("alice"),
+         "end-process"});
+}
+
+TEST_F(QtProgramTest, ModifyPrefillsTheDialogAndChangesTheEntryInPlace) {
+    Expect({"box Ok", Add("alice", "pw1"), Add("bob", "pw2"), "click cmdSave"},
+           {kNotice, "end-process"});
+    Expect({"list", "select alice", "list", "click cmdModify", "dialog", "type txtuser alicia",
+            "type txtpass pw3", "type txtpass2 pw3", "click Command2", "list", "click cmdSave"},
+           {List("alice|bob"), "list [alice|bob] selected=alice modify=on delete=on",
+            "dialog \"Orvane - Add/Modify Account\" user=\"alice\" pass=\"pw1\" pass2=\"pw1\" "
+            "focus=txtuser",
+            List("alicia|bob"), "end-process"});
+    EXPECT_EQ(StoredText(), u"OValicia\0pw3\0\0bob\0pw2\0\0"s);
+}
+
+TEST_F(QtProgramTest, DeleteLastsOnlyWhenSaved) {
+    Expect({"box Ok", Add("alice", "a"), Add("bob", "b"), "click cmdSave"},
+           {kNotice, "end-process"});
+    Expect({"select bob", "click cmdDelete", "list", "click cmdCancel"},
+           {List("alice"), "end-process"});
+    Expect({"list", "select bob", "click cmdDelete", "click cmdSave"},
+           {List("alice|bob"), "end-process"});
+    EXPECT_EQ(StoredText(), u"OValice\0a\0\0"s);
+
+    Expect({"list", "select alice", "click cmdDelete", "list", "click cmdSave"},
+           {List("alice"), kEmptyList, "end-process"});
+    EXPECT_EQ(StoredData(), Bytes(2, 0)) << "no accounts left";
+    Expect({"box Ok", "click cmdCancel"}, {kNotice, "end-process"});
+}
+
+TEST_F(QtProgramTest, TheCloseBoxAsksWhetherToSave) {
+    struct Case {
+        const char* answer;
+        const char* ending;
+        std::u16string stored;
+    };
+    for (const Case& c :
+         {Case{"Yes", "end-process", u"OValice\0a\0\0"s}, Case{"No", "main-window-closed", u""}}) {
+        SCOPED_TRACE(c.answer);
+        Expect({"box Ok", Add("alice", "a"), "close", "box "s + c.answer},
+               {kNotice, kSaveQuestion, c.ending});
+        EXPECT_EQ(StoredText(), c.stored);
+        // Leave the store as a first start finds it for the next case.
+        store.registry().DeleteKey(kCurrentUser, kSettingsKey);
+    }
+}
+
+TEST_F(QtProgramTest, CancelEndsWithoutSavingOrAsking) {
+    Expect({"box Ok", Add("alice", "a"), "click cmdCancel"}, {kNotice, "end-process"});
+    Expect({"box Ok", "list", "click cmdCancel"}, {kNotice, kEmptyList, "end-process"});
+}
+
+TEST_F(QtProgramTest, AYesWhoseSaveFailsLeavesTheWindowOpen) {
+    ASSERT_TRUE(store.BreakWrites());
+    Expect(
+        {"box Ok", Add("alice", "a"), "close", "box Yes", "box Ok", "list", "click cmdCancel"},
+        {kNotice, kSaveQuestion,
+         "box Warning \"Orvane_Config\" Ok default=Ok over=frmMain: Settings could not be saved.",
+         List("alice"), "end-process"});
+}
+
+TEST_F(QtProgramTest, TheDialogIgnoresEnterAndEscAndItsCloseBoxChangesNothing) {
+    Expect({"box Ok", "click cmdAdd", "type txtuser alice", "type txtpass a", "type txtpass2 a",
+            "key txtpass2 Return", "key txtuser Enter", "key txtpass Escape", "key Command2 Escape",
+            "dialog", "close", "list", "click cmdAdd", "dialog", "click Command1", "list", "close",
+            "box No"},
+           {kNotice,
+            "dialog \"Orvane - Add/Modify Account\" user=\"alice\" pass=\"a\" pass2=\"a\" "
+            "focus=Command2",
+            kEmptyList, kEmptyDialog, kEmptyList, kSaveQuestion, "main-window-closed"});
+}
+
+TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
+    std::string page;
+    for (const char16_t c : std::u16string_view(build_settings::kWebsite)) {
+        page += static_cast<char>(c);  // an address is ASCII
+    }
+    Expect({"box Ok", "click Picture1", "click Picture1", "key Picture1 Space", "list",
+            "click cmdCancel"},
+           {kNotice, "web " + page, kEmptyList, "end-process"});
+}
+
+TEST_F(QtProgramTest, TheSessionEndingClosesEverythingWithoutAskingOrSaving) {
+    Expect({"box Ok", Add("alice", "a"), "click cmdAdd", "dialog", "end-session"},
+           {kNotice, kEmptyDialog, "main-window-closed"});
+    EXPECT_EQ(StoredData(), Bytes{0});
+}
+
+}  // namespace
+}  // namespace orvane

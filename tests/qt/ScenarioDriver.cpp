@@ -1,0 +1,330 @@
+// Runs the real Linux program (Qt backend, the SQLite store the environment names, the platform's
+// files) and works it as a user would, from a script given as arguments, one command each.
+// What it sees goes to standard output, one line per observation, for the test to compare:
+//
+//   box <answer>           wait for a message box; print it; click <answer> (Ok, Yes or No)
+//   list                   wait for the main window to be idle; print its list and buttons
+//   dialog                 wait for the account dialog to be idle; print its boxes and focus
+//   click <control>        click a control of the topmost window with the mouse
+//   select <item>          click a list item with the mouse
+//   type <control> <text>  empty a text box and type <text> (the rest of the argument) into it
+//   key <control> <key>    press Return, Enter, Escape or Space in a control
+//   close                  close the topmost window through its close box
+//   end-session            the desktop session ends (log-off): windows close as they are told
+//   shot <form> <file>     save a picture of a window (its client area)
+//
+// Pages the program opens print "web <address>"; ending the process prints "end-process"; the
+// main window closing without that prints "main-window-closed". A command that cannot run within
+// ten seconds prints "timeout: <command>" and exits with 3.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/qt/QtProgram.h"
+#include "app/qt/QtToolkit.h"
+
+namespace {
+
+using orvane::QtToolkit;
+
+void Print(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void PrintEndProcess() { Print(QStringLiteral("end-process")); }
+
+// Stands in for the browser: records each page the program asks for.
+class PageRecorder : public QObject {
+    Q_OBJECT
+  public slots:
+    void Open(const QUrl& url) { Print(QStringLiteral("web ") + url.toString()); }
+};
+
+QWidget* VisibleForm(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) return widget;
+    }
+    return nullptr;
+}
+
+// The window the user works in: the dialog when it is open, else the main window.
+QWidget* TopForm() {
+    if (QWidget* dialog = VisibleForm("frmLogin")) return dialog;
+    return VisibleForm("frmMain");
+}
+
+// `form` has the keyboard and nothing stands above it: no message box, no other modal window.
+bool IsIdle(QWidget* form) {
+    if (form == nullptr || QApplication::activeWindow() != form) return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal == nullptr || modal == form;
+}
+
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+QString NameOf(const QWidget* widget) {
+    return widget != nullptr ? widget->objectName() : QStringLiteral("none");
+}
+
+QString IconName(QMessageBox::Icon icon) {
+    switch (icon) {
+        case QMessageBox::Information:
+            return QStringLiteral("Information");
+        case QMessageBox::Warning:
+            return QStringLiteral("Warning");
+        case QMessageBox::Question:
+            return QStringLiteral("Question");
+        case QMessageBox::Critical:
+            return QStringLiteral("Critical");
+        case QMessageBox::NoIcon:
+            break;
+    }
+    return QStringLiteral("none");
+}
+
+QString ButtonName(QMessageBox::StandardButton button) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return QStringLiteral("Ok");
+        case QMessageBox::Yes:
+            return QStringLiteral("Yes");
+        case QMessageBox::No:
+            return QStringLiteral("No");
+        default:
+            return QStringLiteral("other");
+    }
+}
+
+QMessageBox::StandardButton ButtonNamed(const QString& name) {
+    if (name == QLatin1String("Yes")) return QMessageBox::Yes;
+    if (name == QLatin1String("No")) return QMessageBox::No;
+    return QMessageBox::Ok;
+}
+
+void ClickAt(QWidget* widget, QPoint point) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+class Driver {
+  public:
+    Driver(QtToolkit& toolkit, std::vector<QString> script)
+        : toolkit_(toolkit), script_(std::move(script)) {
+        stepClock_.start();
+        Schedule(0);
+    }
+
+  private:
+    void Schedule(int milliseconds) {
+        QTimer::singleShot(milliseconds, qApp, [this] { Step(); });
+    }
+
+    // Runs the next command once it can run. The following step is scheduled before the command
+    // acts, because acting may open a modal window whose own event loop must keep driving.
+    void Step() {
+        if (next_ >= script_.size()) {
+            if (stepClock_.elapsed() > 10000)
+                Fail(QStringLiteral("script done, program still running"));
+            Schedule(50);
+            return;
+        }
+        const QString command = script_[next_];
+        const QString verb = command.section(QLatin1Char(' '), 0, 0);
+        const QString rest = command.section(QLatin1Char(' '), 1);
+        if (!Ready(verb, rest)) {
+            if (stepClock_.elapsed() > 10000) Fail(QStringLiteral("timeout: ") + command);
+            Schedule(5);
+            return;
+        }
+        ++next_;
+        stepClock_.restart();
+        Schedule(0);
+        Act(verb, rest);
+    }
+
+    bool Ready(const QString& verb, const QString&) const {
+        if (verb == QLatin1String("box")) {
+            return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+        }
+        if (verb == QLatin1String("list")) {
+            return VisibleForm("frmLogin") == nullptr && IsIdle(VisibleForm("frmMain"));
+        }
+        if (verb == QLatin1String("dialog")) return IsIdle(VisibleForm("frmLogin"));
+        if (verb == QLatin1String("end-session")) return IsIdle(TopForm());
+        return IsIdle(TopForm());
+    }
+
+    void Act(const QString& verb, const QString& rest) {
+        if (verb == QLatin1String("box")) return AnswerBox(rest);
+        if (verb == QLatin1String("list")) return PrintList();
+        if (verb == QLatin1String("dialog")) return PrintDialog();
+        if (verb == QLatin1String("click")) return Click(rest);
+        if (verb == QLatin1String("select")) return Select(rest);
+        if (verb == QLatin1String("type")) {
+            return Type(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        }
+        if (verb == QLatin1String("key")) {
+            return Key(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        }
+        if (verb == QLatin1String("close")) {
+            TopForm()->close();
+            return;
+        }
+        if (verb == QLatin1String("end-session")) {
+            toolkit_.CloseForSessionEnd();
+            return;
+        }
+        if (verb == QLatin1String("shot")) {
+            QWidget* form =
+                VisibleForm(rest.section(QLatin1Char(' '), 0, 0).toLatin1().constData());
+            if (form == nullptr || !form->grab().save(rest.section(QLatin1Char(' '), 1))) {
+                Fail(QStringLiteral("cannot save ") + rest);
+            }
+            return;
+        }
+        Fail(QStringLiteral("unknown command: ") + verb);
+    }
+
+    void AnswerBox(const QString& answer) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QString buttons;
+        if (box->standardButtons() == QMessageBox::Ok) {
+            buttons = QStringLiteral("Ok");
+        } else if (box->standardButtons() == (QMessageBox::Yes | QMessageBox::No)) {
+            buttons = QStringLiteral("YesNo");
+        } else {
+            buttons = QStringLiteral("other");
+        }
+        const QAbstractButton* defaultButton = box->defaultButton();
+        Print(QStringLiteral("box %1 %2 %3 default=%4 over=%5%6: %7")
+                  .arg(IconName(box->icon()), Quoted(box->windowTitle()), buttons,
+                       defaultButton != nullptr
+                           ? ButtonName(box->standardButton(box->defaultButton()))
+                           : QStringLiteral("none"),
+                       NameOf(box->parentWidget()),
+                       box->textFormat() == Qt::PlainText ? QString() : QStringLiteral(" rich"),
+                       box->text()));
+        QAbstractButton* button = box->button(ButtonNamed(answer));
+        if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
+        ClickAt(button, button->rect().center());
+    }
+
+    static void PrintList() {
+        QWidget* form = VisibleForm("frmMain");
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("lst"));
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        const auto state = [form](const char* name) {
+            return form->findChild<QWidget*>(QLatin1String(name))->isEnabled()
+                       ? QStringLiteral("on")
+                       : QStringLiteral("off");
+        };
+        Print(QStringLiteral("list [%1] selected=%2 modify=%3 delete=%4")
+                  .arg(items.join(QLatin1Char('|')),
+                       selected.isEmpty() ? QStringLiteral("none") : selected.front()->text(),
+                       state("cmdModify"), state("cmdDelete")));
+    }
+
+    static void PrintDialog() {
+        QWidget* form = VisibleForm("frmLogin");
+        const auto text = [form](const char* name) {
+            return Quoted(form->findChild<QLineEdit*>(QLatin1String(name))->text());
+        };
+        Print(QStringLiteral("dialog %1 user=%2 pass=%3 pass2=%4 focus=%5")
+                  .arg(Quoted(form->windowTitle()), text("txtuser"), text("txtpass"),
+                       text("txtpass2"), NameOf(QApplication::focusWidget())));
+    }
+
+    void Click(const QString& name) {
+        QWidget* control = TopForm()->findChild<QWidget*>(name);
+        if (control == nullptr) return Fail(QStringLiteral("no control ") + name);
+        ClickAt(control, control->rect().center());
+    }
+
+    void Select(const QString& item) {
+        auto* list = VisibleForm("frmMain")->findChild<QListWidget*>(QStringLiteral("lst"));
+        const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
+        if (found.isEmpty()) return Fail(QStringLiteral("no item ") + item);
+        ClickAt(list->viewport(), list->visualItemRect(found.front()).center());
+    }
+
+    void Type(const QString& name, const QString& text) {
+        auto* edit = TopForm()->findChild<QLineEdit*>(name);
+        if (edit == nullptr) return Fail(QStringLiteral("no text box ") + name);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(edit, static_cast<char>(c.unicode()));
+            } else {
+                // Past ASCII, a key press carries its text; Latin-1 letters have keys of their own.
+                const auto key = c.unicode() < 256 ? static_cast<Qt::Key>(c.toUpper().unicode())
+                                                   : Qt::Key_unknown;
+                QTest::sendKeyEvent(QTest::Click, edit, key, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+
+    void Key(const QString& name, const QString& keyName) {
+        QWidget* control = TopForm()->findChild<QWidget*>(name);
+        if (control == nullptr) return Fail(QStringLiteral("no control ") + name);
+        Qt::Key key = Qt::Key_unknown;
+        if (keyName == QLatin1String("Return")) key = Qt::Key_Return;
+        if (keyName == QLatin1String("Enter")) key = Qt::Key_Enter;
+        if (keyName == QLatin1String("Escape")) key = Qt::Key_Escape;
+        if (keyName == QLatin1String("Space")) key = Qt::Key_Space;
+        if (key == Qt::Key_unknown) return Fail(QStringLiteral("unknown key ") + keyName);
+        control->setFocus();
+        QTest::keyClick(control, key);
+    }
+
+    [[noreturn]] static void Fail(const QString& why) {
+        Print(why);
+        std::fflush(nullptr);
+        std::_Exit(3);
+    }
+
+    QtToolkit& toolkit_;
+    std::vector<QString> script_;
+    std::size_t next_ = 0;
+    QElapsedTimer stepClock_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    orvane::SetApplicationIdentity();
+    std::vector<QString> script;
+    for (int i = 1; i < argc; ++i) script.push_back(QString::fromUtf8(argv[i]));
+
+    PageRecorder pages;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &pages, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &pages, "Open");
+
+    QtToolkit toolkit(&PrintEndProcess);
+    Driver driver(toolkit, std::move(script));
+    const int exitCode = orvane::RunOrvaneConfig(toolkit);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    Print(QStringLiteral("main-window-closed"));
+    return exitCode;
+}
+
+#include "ScenarioDriver.moc"
