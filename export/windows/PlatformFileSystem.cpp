@@ -1,8 +1,9 @@
 // The Windows file system and shell beneath the export, through wide-character calls only.
 #include "export/PlatformFileSystem.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types windows.h declares.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <string>
@@ -27,9 +28,11 @@ std::u16string FromWide(const wchar_t* text, std::size_t length) {
 }
 
 // A missing file or folder on the way means nothing matches; any other failure is an error.
+// A file where a folder should be is reported as a bad name (ERROR_INVALID_NAME) by some
+// versions and as a bad folder by others: either way no entry can match.
 bool MeansNoMatch(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-           error == ERROR_NO_MORE_FILES || error == ERROR_DIRECTORY;
+           error == ERROR_NO_MORE_FILES || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME;
 }
 
 class WindowsFileSystem final : public FileSystemApi {
