@@ -1,0 +1,418 @@
+// A window and its controls made with the Win32 API from a FormDescription.
+#include "app/win32/Win32Form.h"
+
+#include <imm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "app/win32/ControlIds.h"
+
+namespace orvane::win32 {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+std::u16string FromWide(const std::wstring& text) {
+    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+std::u16string WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+    return FromWide(text);
+}
+
+bool IsBox(ControlKind kind) {
+    return kind == ControlKind::TextBox || kind == ControlKind::PasswordBox ||
+           kind == ControlKind::ListBox;
+}
+
+// Creation order, which is also the keyboard order: the controls that take focus by tab index,
+// and each label just before the box nearest to it, since screen readers name a box after the
+// label created right before it.
+std::vector<const ControlDescription*> CreationOrder(const FormDescription& description) {
+    std::vector<const ControlDescription*> focusable;
+    std::vector<const ControlDescription*> labels;
+    for (const ControlDescription& control : description.controls) {
+        (control.kind == ControlKind::Label ? labels : focusable).push_back(&control);
+    }
+    const auto byTabIndex = [](const ControlDescription* a, const ControlDescription* b) {
+        return a->tabIndex < b->tabIndex;
+    };
+    std::sort(focusable.begin(), focusable.end(), byTabIndex);
+    std::sort(labels.begin(), labels.end(), byTabIndex);
+
+    std::vector<const ControlDescription*> order = focusable;
+    for (const ControlDescription* label : labels) {
+        const ControlDescription* nearest = nullptr;
+        long long nearestDistance = std::numeric_limits<long long>::max();
+        for (const ControlDescription* box : focusable) {
+            if (!IsBox(box->kind)) continue;
+            const long long dx = box->left - label->left;
+            const long long dy = box->top - label->top;
+            const long long distance = dx * dx + dy * dy;
+            if (distance < nearestDistance) {
+                nearest = box;
+                nearestDistance = distance;
+            }
+        }
+        auto place =
+            nearest ? std::find(order.begin(), order.end(), nearest)
+                    : std::find_if(order.begin(), order.end(), [&](const ControlDescription* c) {
+                          return c->tabIndex > label->tabIndex;
+                      });
+        order.insert(place, label);
+    }
+    return order;
+}
+
+struct ControlClass {
+    const wchar_t* className;
+    DWORD style;
+    DWORD extendedStyle;
+};
+
+ControlClass ClassFor(ControlKind kind) {
+    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+    switch (kind) {
+        case ControlKind::Label:
+            return {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0};
+        case ControlKind::TextBox:
+            return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::PasswordBox:
+            return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_PASSWORD,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::ListBox:
+            return {L"LISTBOX",
+                    kChild | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS |
+                        LBS_NOINTEGRALHEIGHT,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::PushButton:
+            return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
+        case ControlKind::PictureBox:
+            // Drawn here, so the banner sits at the top-left and is clipped, never stretched.
+            return {L"STATIC", kChild | WS_TABSTOP | SS_OWNERDRAW | SS_NOTIFY, 0};
+    }
+    return {L"STATIC", kChild, 0};
+}
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExtendedStyle = 0;
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+bool Win32Form::RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &Win32Form::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kFormClassName;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+Win32Form::Win32Form(const FormDescription& description, FormHandler& handler, HWND owner,
+                     const SharedLook& look)
+    : description_(description), handler_(handler), look_(look), dpi_(ScreenDpi()) {
+    RECT frame{0, 0, Pixels(description.clientWidth), Pixels(description.clientHeight)};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExtendedStyle);
+    const std::u16string caption(description.caption);
+    // The main window goes where the system places new windows; a dialog is centred later.
+    const int x = owner ? 0 : CW_USEDEFAULT;
+    const int y = owner ? 0 : CW_USEDEFAULT;
+    CreateWindowExW(kFormExtendedStyle, kFormClassName, Wide(caption), kFormStyle, x, y,
+                    frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                    look.instance, this);
+    if (!window_) return;
+
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(look.smallIcon));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(look.bigIcon));
+    // A fixed window: its system menu offers only Move and Close.
+    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
+        for (const int command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
+            DeleteMenu(menu, static_cast<UINT>(command), MF_BYCOMMAND);
+        }
+    }
+    CreateControls();
+}
+
+Win32Form::~Win32Form() {
+    if (window_) DestroyWindow(window_);
+}
+
+int Win32Form::Pixels(int twips) const { return MulDiv(twips, dpi_, kTwipsPerInch); }
+
+void Win32Form::CreateControls() {
+    for (const ControlDescription* control : CreationOrder(description_)) {
+        const ControlClass kind = ClassFor(control->kind);
+        DWORD style = kind.style;
+        if (!control->enabled) style |= WS_DISABLED;
+        // Edges are converted rather than sizes, so neighbours stay flush at every DPI.
+        const int left = Pixels(control->left);
+        const int top = Pixels(control->top);
+        const int width = Pixels(control->left + control->width) - left;
+        const int height = Pixels(control->top + control->height) - top;
+        const std::u16string caption(control->caption);
+        HWND child = CreateWindowExW(
+            kind.extendedStyle, kind.className, Wide(caption), style, left, top, width, height,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->name))),
+            look_.instance, nullptr);
+        if (!child) continue;
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(look_.font), FALSE);
+        if (control->kind == ControlKind::TextBox || control->kind == ControlKind::PasswordBox) {
+            SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
+        }
+        if (control->kind == ControlKind::PasswordBox) {
+            // Common controls 6 would mask with a dot; the boxes show "*". No input method
+            // composes text in them.
+            SendMessageW(child, EM_SETPASSWORDCHAR, L'*', 0);
+            ImmAssociateContext(child, nullptr);
+        }
+        controls_.push_back({control, child});
+    }
+}
+
+HWND Win32Form::ControlWindow(std::string_view name) const {
+    for (const Control& control : controls_) {
+        if (control.description->name == name) return control.window;
+    }
+    return nullptr;
+}
+
+HWND Win32Form::FirstTabStop() const {
+    for (const Control& control : controls_) {
+        const LONG_PTR style = GetWindowLongPtrW(control.window, GWL_STYLE);
+        if ((style & WS_TABSTOP) && !(style & WS_DISABLED) && (style & WS_VISIBLE)) {
+            return control.window;
+        }
+    }
+    return nullptr;
+}
+
+void Win32Form::RestoreFocus() {
+    HWND target = savedFocus_;
+    if (!target || !IsWindow(target) || !IsWindowEnabled(target) || !IsWindowVisible(target)) {
+        target = FirstTabStop();
+    }
+    SetFocus(target ? target : window_);
+}
+
+void Win32Form::CentreOver(HWND owner) {
+    RECT ownerFrame{};
+    RECT frame{};
+    if (!window_ || !GetWindowRect(owner, &ownerFrame) || !GetWindowRect(window_, &frame)) return;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    int x = ownerFrame.left + (ownerFrame.right - ownerFrame.left - width) / 2;
+    int y = ownerFrame.top + (ownerFrame.bottom - ownerFrame.top - height) / 2;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const RECT& area = monitor.rcWork;
+        x = std::max(static_cast<int>(area.left),
+                     std::min(x, static_cast<int>(area.right) - width));
+        y = std::max(static_cast<int>(area.top),
+                     std::min(y, static_cast<int>(area.bottom) - height));
+    }
+    SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::Show(int showCommand) {
+    if (!window_) return;
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+}
+
+void Win32Form::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    // Wakes the loop that runs this window, should it be waiting for a message.
+    if (window_) PostMessageW(window_, WM_NULL, 0, 0);
+}
+
+void Win32Form::Close() { Finish(); }
+
+std::u16string Win32Form::Text(std::string_view control) {
+    HWND window = ControlWindow(control);
+    return window ? WindowText(window) : std::u16string{};
+}
+
+void Win32Form::SetText(std::string_view control, const std::u16string& text) {
+    if (HWND window = ControlWindow(control)) SetWindowTextW(window, Wide(text));
+}
+
+void Win32Form::SetEnabled(std::string_view control, bool enabled) {
+    HWND window = ControlWindow(control);
+    if (!window) return;
+    const bool hadFocus = GetFocus() == window;
+    EnableWindow(window, enabled);
+    // A disabled control keeps no focus: it goes on to the next control, as Tab would.
+    if (!enabled && hadFocus) {
+        HWND next = GetNextDlgTabItem(window_, window, FALSE);
+        SetFocus(next && next != window ? next : window_);
+    }
+}
+
+bool Win32Form::IsEnabled(std::string_view control) {
+    HWND window = ControlWindow(control);
+    return window && IsWindowEnabled(window);
+}
+
+void Win32Form::ListClear(std::string_view list) {
+    if (HWND window = ControlWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
+}
+
+void Win32Form::ListAdd(std::string_view list, const std::u16string& item) {
+    if (HWND window = ControlWindow(list)) {
+        SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item)));
+    }
+}
+
+int Win32Form::ListCount(std::string_view list) {
+    HWND window = ControlWindow(list);
+    if (!window) return 0;
+    const LRESULT count = SendMessageW(window, LB_GETCOUNT, 0, 0);
+    return count == LB_ERR ? 0 : static_cast<int>(count);
+}
+
+std::u16string Win32Form::ListItem(std::string_view list, int index) {
+    HWND window = ControlWindow(list);
+    if (!window || index < 0) return {};
+    const auto item = static_cast<WPARAM>(index);
+    const LRESULT length = SendMessageW(window, LB_GETTEXTLEN, item, 0);
+    if (length == LB_ERR || length < 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(window, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+    return FromWide(text);
+}
+
+int Win32Form::ListSelectedIndex(std::string_view list) {
+    HWND window = ControlWindow(list);
+    if (!window) return -1;
+    const LRESULT selected = SendMessageW(window, LB_GETCURSEL, 0, 0);
+    return selected == LB_ERR ? -1 : static_cast<int>(selected);
+}
+
+void Win32Form::ListSelect(std::string_view list, int index) {
+    if (HWND window = ControlWindow(list)) {
+        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+}
+
+void Win32Form::OnCommand(int id, HWND from, int code) {
+    if (finished_) return;
+    for (const Control& control : controls_) {
+        // Both must match: the dialog manager sends IDOK and IDCANCEL with the focused
+        // control's window, and those ids belong to no control here.
+        if (control.window != from || ControlId(control.description->name) != id) continue;
+        const ControlKind kind = control.description->kind;
+        const bool click = (kind == ControlKind::PushButton && code == BN_CLICKED) ||
+                           (kind == ControlKind::PictureBox && code == STN_CLICKED) ||
+                           (kind == ControlKind::ListBox && code == LBN_SELCHANGE);
+        if (click) handler_.Click(*this, control.description->name);
+        return;
+    }
+}
+
+void Win32Form::DrawBanner(const DRAWITEMSTRUCT& item) const {
+    const RECT& box = item.rcItem;
+    FillRect(item.hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
+    if (!look_.banner) return;
+    BITMAP bitmap{};
+    if (!GetObjectW(look_.banner, sizeof bitmap, &bitmap)) return;
+    HDC source = CreateCompatibleDC(item.hDC);
+    if (!source) return;
+    HGDIOBJ previous = SelectObject(source, look_.banner);
+    // Top-left corner, at its own size, cut off at the box's edges.
+    const int width =
+        std::min(static_cast<int>(bitmap.bmWidth), static_cast<int>(box.right - box.left));
+    const int height =
+        std::min(static_cast<int>(bitmap.bmHeight), static_cast<int>(box.bottom - box.top));
+    BitBlt(item.hDC, box.left, box.top, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form =
+            static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->window_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return form->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    switch (message) {
+        case WM_COMMAND:
+            if (lParam != 0) {
+                OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+            }
+            return 0;
+
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlType != ODT_STATIC) break;
+            DrawBanner(item);
+            return TRUE;
+        }
+
+        case WM_ACTIVATE:
+            // Keyboard focus comes back to the control that had it, as in a dialog box.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(window_, focus)) savedFocus_ = focus;
+            } else if (HIWORD(wParam) == 0) {
+                RestoreFocus();
+                return 0;
+            }
+            break;
+
+        case WM_CLOSE:
+            // The close box, the system menu's Close and Alt+F4 all arrive here.
+            if (!finished_ && handler_.QueryClose(*this, CloseReason::UserCommand)) Finish();
+            return 0;
+
+        case WM_QUERYENDSESSION:
+            return finished_ || handler_.QueryClose(*this, CloseReason::SessionEnding) ? TRUE
+                                                                                       : FALSE;
+
+        case WM_ENDSESSION:
+            if (wParam && onSessionEnd) onSessionEnd();
+            return 0;
+
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace orvane::win32

@@ -1,0 +1,170 @@
+// The Win32 forms toolkit: windows, modal loops, message boxes, the browser and process end.
+#include "app/win32/Win32Toolkit.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "app/win32/Resource.h"
+
+namespace orvane::win32 {
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ORVANE_IDI_PROGRAM), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
+}
+
+// The font the system uses for message boxes: Segoe UI on current Windows, Tahoma under Wine.
+HFONT CreateMessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Win32Toolkit::Win32Toolkit(HINSTANCE instance) {
+    // Loads common controls 6, which the manifest asks for, so the controls get visual styles.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    look_.instance = instance;
+    look_.font = CreateMessageFont();
+    if (!look_.font) look_.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    look_.smallIcon = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
+    look_.bigIcon = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
+    look_.banner = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(ORVANE_IDB_BANNER),
+                                                   IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    Win32Form::RegisterWindowClass(instance);
+}
+
+Win32Toolkit::~Win32Toolkit() {
+    if (look_.font && look_.font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(look_.font);
+    if (look_.smallIcon) DestroyIcon(look_.smallIcon);
+    if (look_.bigIcon) DestroyIcon(look_.bigIcon);
+    if (look_.banner) DeleteObject(look_.banner);
+}
+
+int Win32Toolkit::RunMainForm(const FormDescription& description, FormHandler& handler) {
+    Win32Form form(description, handler, nullptr, look_);
+    if (!form.Handle()) return 1;
+    Open(form);
+    // Load runs while the window is still hidden, so its message boxes come first.
+    handler.Load(form);
+    if (!form.Finished()) {
+        form.Show(SW_SHOWDEFAULT);
+        RunUntilFinished(form);
+    }
+    Forget(form);
+    return 0;
+}
+
+void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& handler,
+                             Form& owner) {
+    auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
+    HWND ownerWindow = ownerForm ? ownerForm->Handle() : nullptr;
+    {
+        Win32Form form(description, handler, ownerWindow, look_);
+        if (!form.Handle()) return;
+        Open(form);
+        handler.Load(form);
+        if (!form.Finished()) {
+            if (ownerWindow) form.CentreOver(ownerWindow);
+            const bool ownerWasEnabled = ownerWindow && !EnableWindow(ownerWindow, FALSE);
+            form.Show(SW_SHOW);
+            RunUntilFinished(form);
+            // Enabled again before the dialog goes, so that Windows hands activation back to
+            // the owner rather than to another program.
+            if (ownerWasEnabled) EnableWindow(ownerWindow, TRUE);
+        }
+        Forget(form);
+    }
+    if (ownerWindow && IsWindow(ownerWindow)) SetActiveWindow(ownerWindow);
+}
+
+void Win32Toolkit::RunUntilFinished(Win32Form& form) {
+    MSG message{};
+    while (!form.Finished()) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == -1) break;
+        if (got == 0) {
+            // Handed on, so that every enclosing loop ends too.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        // Tab and Shift+Tab move between the controls; Enter and Esc press nothing, since no
+        // control has the ids the dialog manager sends for them.
+        if (!IsDialogMessageW(form.Handle(), &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void Win32Toolkit::Open(Win32Form& form) {
+    form.onSessionEnd = [this] { EndSession(); };
+    open_.push_back(&form);
+}
+
+void Win32Toolkit::Forget(Win32Form& form) {
+    open_.erase(std::remove(open_.begin(), open_.end(), &form), open_.end());
+}
+
+void Win32Toolkit::EndSession() {
+    for (Win32Form* form : open_) form->Finish();
+}
+
+HWND Win32Toolkit::MessageOwner() const {
+    for (auto form = open_.rbegin(); form != open_.rend(); ++form) {
+        HWND window = (*form)->Handle();
+        if (window && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+}
+
+MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon icon,
+                                        MessageButtons buttons, const std::u16string& title) {
+    UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
+    switch (icon) {
+        case MessageIcon::Information:
+            flags |= MB_ICONINFORMATION;
+            break;
+        case MessageIcon::Warning:
+            flags |= MB_ICONEXCLAMATION;
+            break;
+        case MessageIcon::Question:
+            flags |= MB_ICONQUESTION;
+            break;
+    }
+    switch (MessageBoxW(MessageOwner(), Wide(text), Wide(title), flags)) {
+        case IDYES:
+            return MessageAnswer::Yes;
+        case IDOK:
+            return MessageAnswer::Ok;
+        default:
+            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+}
+
+void Win32Toolkit::OpenWebPage(Form& owner, const std::u16string& address) {
+    auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
+    ShellExecuteW(ownerForm ? ownerForm->Handle() : nullptr, L"open", Wide(address), nullptr,
+                  nullptr, SW_SHOW);
+}
+
+void Win32Toolkit::EndProcess() { ExitProcess(0); }
+
+}  // namespace orvane::win32

@@ -1,0 +1,39 @@
+// The Win32 forms toolkit: windows, modal loops, message boxes, the browser and process end.
+#pragma once
+
+#include <vector>
+
+#include "app/Toolkit.h"
+#include "app/win32/Win32Form.h"
+
+namespace orvane::win32 {
+
+class Win32Toolkit final : public Toolkit {
+  public:
+    explicit Win32Toolkit(HINSTANCE instance);
+    ~Win32Toolkit() override;
+    Win32Toolkit(const Win32Toolkit&) = delete;
+    Win32Toolkit& operator=(const Win32Toolkit&) = delete;
+
+    int RunMainForm(const FormDescription& description, FormHandler& handler) override;
+    void ShowModal(const FormDescription& description, FormHandler& handler, Form& owner) override;
+    void OpenWebPage(Form& owner, const std::u16string& address) override;
+    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
+                              const std::u16string& title) override;
+    [[noreturn]] void EndProcess() override;
+
+  private:
+    // Runs the messages of every window until `form` is finished; Tab moves between its
+    // controls.
+    void RunUntilFinished(Win32Form& form);
+    void Open(Win32Form& form);
+    void Forget(Win32Form& form);
+    void EndSession();
+    // The window a message box belongs to: the program's topmost visible one, if any.
+    HWND MessageOwner() const;
+
+    SharedLook look_;
+    std::vector<Win32Form*> open_;  // open windows, the main window first
+};
+
+}  // namespace orvane::win32

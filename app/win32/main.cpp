@@ -1,0 +1,24 @@
+// Orvane_Config.exe: makes the platform's services and runs the main window.
+#include <objbase.h>
+#include <windows.h>
+
+#include "app/Services.h"
+#include "app/frmMain.h"
+#include "app/win32/Win32Toolkit.h"
+#include "export/PlatformFileSystem.h"
+#include "platform/PlatformRegistry.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // The shell, which opens the web page and copies the export, wants a single-threaded
+    // apartment on the window thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+    orvane::win32::Win32Toolkit toolkit(instance);
+    const auto registry = orvane::OpenPlatformRegistry();
+    const auto files = orvane::OpenPlatformFileSystem();
+    orvane::frmMain main(orvane::Services{toolkit, *registry, *files});
+    const int exitCode = toolkit.RunMainForm(orvane::frmMainDescription(), main);
+
+    if (SUCCEEDED(com)) CoUninitialize();
+    return exitCode;
+}

@@ -1,0 +1,540 @@
+// Orvane_Config.exe end to end: started as a process, driven through its windows like a person
+// would, and checked through the registry it leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "app/FormDescription.h"
+#include "tests/win32/ProgramDriver.h"
+
+namespace orvane::testing {
+namespace {
+
+using Accounts = std::vector<settings::Account>;
+using Items = std::vector<std::wstring>;
+
+constexpr wchar_t kTitle[] = L"Orvane_Config";
+constexpr wchar_t kFirstRunNotice[] =
+    L"You *must* disable the 'Sign me in when Skype starts' feature in Skype, otherwise Orvane "
+    L"will not function correctly!";
+
+std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+
+// A key pressed and released on a window, through the program's message queue.
+void PressKey(HWND window, int key) {
+    PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    PostMessageW(window, WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001));
+}
+
+int Pixels(int twips) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(twips, dpi, kTwipsPerInch);
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override { settings::Reset(); }
+    void TearDown() override { settings::Reset(); }
+
+    // Starts the program over accounts saved by an earlier run; no box comes before the window.
+    HWND StartWith(ProgramDriver& driver, const Accounts& stored) {
+        settings::WriteAccounts(stored);
+        EXPECT_TRUE(driver.Start());
+        HWND main = driver.WaitForMainWindow();
+        EXPECT_NE(main, nullptr);
+        EXPECT_FALSE(driver.MessageBoxNow().has_value());
+        return main;
+    }
+
+    // Opens the account dialog with Add (or Modify) and fills it in.
+    HWND OpenDialog(HWND main, std::string_view button = "cmdAdd") {
+        Click(main, button);
+        HWND dialog = program.WaitForDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    static void Fill(HWND dialog, const std::wstring& login, const std::wstring& password,
+                     const std::wstring& retyped) {
+        Type(dialog, "txtuser", login);
+        Type(dialog, "txtpass", password);
+        Type(dialog, "txtpass2", retyped);
+    }
+    void AddAccount(HWND main, const std::wstring& login, const std::wstring& password) {
+        HWND dialog = OpenDialog(main);
+        Fill(dialog, login, password, password);
+        Click(dialog, "Command2");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    }
+
+    // A warning box of the account dialog: text as given, the program's title, OK alone.
+    void ExpectWarning(const std::wstring& text) {
+        const auto box = program.WaitForMessageBox();
+        ASSERT_TRUE(box.has_value()) << "no box for: " << std::string(text.begin(), text.end());
+        EXPECT_EQ(box->text, text);
+        EXPECT_EQ(box->title, kTitle);
+        EXPECT_TRUE(box->hasOk);
+        EXPECT_FALSE(box->hasYes || box->hasNo);
+        ASSERT_TRUE(program.Answer(*box, IDOK));
+    }
+
+    static bool ListShows(HWND main, const Items& items) { return ListItems(main) == items; }
+    static bool NothingSelected(HWND main) {
+        return ListSelection(main) == -1 && !IsEnabled(main, "cmdModify") &&
+               !IsEnabled(main, "cmdDelete");
+    }
+
+    ProgramDriver program;
+};
+
+// The exe carries the window icon in every size, the banner, its manifest and its version.
+TEST(ProgramFile, CarriesItsResources) {
+    HMODULE exe = LoadLibraryExW(ProgramPath().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr);
+    const auto resource = [&](int id, const wchar_t* type) -> std::string_view {
+        HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(id), type);
+        if (!found) return {};
+        const auto* data = static_cast<const char*>(LockResource(LoadResource(exe, found)));
+        return {data, SizeofResource(exe, found)};
+    };
+
+    // An icon directory: 6 bytes of header, then 14 bytes per image whose first byte is its
+    // width (0 for 256).
+    const std::string_view icons = resource(1, MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_GE(icons.size(), 6u);
+    std::set<int> widths;
+    for (std::size_t entry = 6; entry + 14 <= icons.size(); entry += 14) {
+        const int width = static_cast<unsigned char>(icons[entry]);
+        widths.insert(width == 0 ? 256 : width);
+    }
+    EXPECT_EQ(widths, (std::set<int>{16, 32, 48, 256}));
+
+    auto banner = static_cast<HBITMAP>(
+        LoadImageW(exe, MAKEINTRESOURCEW(2), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    ASSERT_NE(banner, nullptr);
+    BITMAP bitmap{};
+    GetObjectW(banner, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, 260);
+    EXPECT_EQ(bitmap.bmHeight, 96);
+    EXPECT_EQ(bitmap.bmBitsPixel, 24);
+    DeleteObject(banner);
+
+    const std::string_view manifest = resource(1, MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string_view::npos);
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string_view::npos);
+    FreeLibrary(exe);
+
+    DWORD ignored = 0;
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(ProgramPath().c_str(), &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(ProgramPath().c_str(), 0, static_cast<DWORD>(info.size()),
+                                    info.data()));
+    wchar_t* version = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
+                               reinterpret_cast<void**>(&version), &length));
+    EXPECT_EQ(std::wstring(version), Wide(build_settings::kVersion));
+}
+
+// The two messages a start can show come before the main window, which then opens empty.
+struct StartCase {
+    const char* name;
+    std::optional<std::vector<BYTE>> data;  // Data before the start; nullopt: no settings at all
+    const wchar_t* message;
+    std::vector<BYTE> dataAfter;
+};
+
+void PrintTo(const StartCase& row, std::ostream* out) { *out << row.name; }
+
+class StartTest : public ProgramTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, MessageComesBeforeAnEmptyMainWindow) {
+    const StartCase& row = GetParam();
+    if (row.data) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, L"Software\\Orvane", &key), ERROR_SUCCESS);
+        RegSetValueExW(key, L"Data", 0, REG_BINARY, row.data->data(),
+                       static_cast<DWORD>(row.data->size()));
+        const DWORD moved = 1;
+        RegSetValueExW(key, L"VC", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&moved), 4);
+        RegCloseKey(key);
+    }
+    ASSERT_TRUE(program.Start());
+
+    const auto box = program.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(program.FindWindowNow(ProgramDriver::kFormClass, ProgramDriver::kMainCaption),
+              nullptr)
+        << "the main window showed before the message";
+    EXPECT_EQ(box->text, row.message);
+    EXPECT_EQ(box->title, kTitle);
+    EXPECT_TRUE(box->hasOk);
+    EXPECT_FALSE(box->hasYes || box->hasNo);
+    ASSERT_TRUE(program.Answer(*box, IDOK));
+
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(ListItems(main).empty());
+    EXPECT_TRUE(NothingSelected(main));
+    for (const char* button : {"cmdAdd", "cmdSave", "cmdCancel", "Command1"}) {
+        EXPECT_TRUE(IsEnabled(main, button)) << button;
+    }
+    EXPECT_EQ(settings::ReadBinary(L"Data"), row.dataAfter);
+    EXPECT_EQ(settings::ReadDword(L"VC"), 1u);
+
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32, StartTest,
+    ::testing::Values(StartCase{"FirstStart", std::nullopt, kFirstRunNotice, {0}},
+                      StartCase{"InvalidData",
+                                std::vector<BYTE>{1, 2, 3, 4, 5},
+                                L"Protected data is invalid. You have to re-add all accounts.",
+                                {0, 0, 0, 0}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Every control where the window's description puts it, with its kind, text, state and
+// keyboard order; checked on both windows of a running program.
+void ExpectDrawnAsDescribed(HWND form, const FormDescription& description,
+                            const std::vector<std::pair<const char*, const char*>>& labelsOf) {
+    SCOPED_TRACE(std::string(description.name));
+    EXPECT_EQ(TextOf(form), Wide(description.caption));
+    const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, Pixels(description.clientWidth));
+    EXPECT_EQ(client.bottom, Pixels(description.clientHeight));
+
+    for (const ControlDescription& control : description.controls) {
+        SCOPED_TRACE(std::string(control.name));
+        HWND window = Control(form, control.name);
+        ASSERT_NE(window, nullptr);
+        RECT box{};
+        GetWindowRect(window, &box);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&box), 2);
+        EXPECT_EQ(box.left, Pixels(control.left));
+        EXPECT_EQ(box.top, Pixels(control.top));
+        EXPECT_EQ(box.right, Pixels(control.left + control.width));
+        EXPECT_EQ(box.bottom, Pixels(control.top + control.height));
+        EXPECT_EQ(IsWindowEnabled(window) != 0, control.enabled);
+
+        wchar_t className[64] = {};
+        GetClassNameW(window, className, 64);
+        const LONG_PTR controlStyle = GetWindowLongPtrW(window, GWL_STYLE);
+        switch (control.kind) {
+            case ControlKind::Label:
+                EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
+                                 "Static");
+                EXPECT_EQ(TextOf(window), Wide(control.caption));
+                break;
+            case ControlKind::PictureBox:
+                EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
+                                 "Static");
+                EXPECT_TRUE(controlStyle & SS_NOTIFY) << "the banner must report clicks";
+                break;
+            case ControlKind::PushButton:
+                EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
+                                 "Button");
+                EXPECT_EQ(TextOf(window), Wide(control.caption));
+                EXPECT_EQ(controlStyle & BS_TYPEMASK, BS_PUSHBUTTON) << "no default button";
+                break;
+            case ControlKind::TextBox:
+            case ControlKind::PasswordBox: {
+                EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
+                                 "Edit");
+                const bool masked = control.kind == ControlKind::PasswordBox;
+                EXPECT_EQ((controlStyle & ES_PASSWORD) != 0, masked);
+                DWORD_PTR mask = 0;
+                SendMessageTimeoutW(window, EM_GETPASSWORDCHAR, 0, 0, SMTO_NORMAL, 30000, &mask);
+                EXPECT_EQ(mask, masked ? DWORD_PTR{L'*'} : DWORD_PTR{0});
+                break;
+            }
+            case ControlKind::ListBox:
+                EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
+                                 "ListBox");
+                EXPECT_TRUE(controlStyle & LBS_SORT);
+                EXPECT_TRUE(controlStyle & LBS_NOTIFY);
+                EXPECT_EQ(controlStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL), 0);
+                break;
+        }
+    }
+
+    // Tab order is the order of the children; labels take no focus.
+    std::vector<std::pair<int, std::string_view>> expected;
+    for (const ControlDescription& control : description.controls) {
+        if (control.kind != ControlKind::Label)
+            expected.emplace_back(control.tabIndex, control.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<int> expectedIds;
+    for (const auto& [tabIndex, name] : expected)
+        expectedIds.push_back(GetDlgCtrlID(Control(form, name)));
+    std::vector<int> tabStops;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP)
+            tabStops.push_back(GetDlgCtrlID(child));
+    }
+    EXPECT_EQ(tabStops, expectedIds);
+
+    // A screen reader names a box after the label just before it.
+    for (const auto& [label, box] : labelsOf) {
+        EXPECT_EQ(GetWindow(Control(form, label), GW_HWNDNEXT), Control(form, box))
+            << label << " should come right before " << box;
+    }
+}
+
+TEST_F(ProgramTest, WindowsAreDrawnAsDescribed) {
+    HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    ExpectDrawnAsDescribed(main, frmMainDescription(), {{"Label1", "lst"}});
+    EXPECT_TRUE(WaitUntil([&] { return program.FocusedWindow() == Control(main, "lst"); }))
+        << "the list takes the focus first";
+
+    // Away from the screen's edges, so that the dialog need not be moved to fit.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(main, nullptr, width / 3, height / 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitUntil([&] {
+        RECT frame{};
+        return GetWindowRect(main, &frame) && frame.left == width / 3;
+    }));
+
+    HWND dialog = OpenDialog(main);
+    ExpectDrawnAsDescribed(dialog, frmLoginDescription(),
+                           {{"Label1", "txtuser"}, {"Label2", "txtpass"}, {"Label3", "txtpass2"}});
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
+    EXPECT_FALSE(IsWindowEnabled(main)) << "the main window takes no input under the dialog";
+    EXPECT_TRUE(WaitUntil([&] { return program.FocusedWindow() == Control(dialog, "txtuser"); }));
+
+    // Centred over the main window.
+    RECT outer{};
+    RECT inner{};
+    GetWindowRect(main, &outer);
+    GetWindowRect(dialog, &inner);
+    EXPECT_NEAR((inner.left + inner.right) / 2, (outer.left + outer.right) / 2, 1);
+    EXPECT_NEAR((inner.top + inner.bottom) / 2, (outer.top + outer.bottom) / 2, 1);
+
+    // Its close box cancels; the main window is usable and active again.
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) && program.ActiveWindow() == main; }));
+    EXPECT_TRUE(ListShows(main, {L"Anna"}));
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, AddedAccountsAreListedSortedAndSavedInTheOrderAdded) {
+    ASSERT_TRUE(program.Start());
+    const auto notice = program.WaitForMessageBox();
+    ASSERT_TRUE(notice.has_value());
+    ASSERT_TRUE(program.Answer(*notice, IDOK));
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+
+    AddAccount(main, L"bob", L"pw-bob");
+    AddAccount(main, L"Zed", L"pw-zed");
+    AddAccount(main, L"  Anna  ", L" spaced ");  // the login is trimmed, the password kept
+    AddAccount(main, L"alice", L"pw-alice");
+    // Sorted without regard to case, as the system's list does it.
+    EXPECT_TRUE(WaitUntil([&] {
+        return ListShows(main, {L"alice", L"Anna", L"bob", L"Zed"});
+    })) << "list not refilled in sorted order";
+    EXPECT_TRUE(NothingSelected(main));
+
+    Click(main, "cmdSave");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"bob", u"pw-bob"},
+                                                    {u"Zed", u"pw-zed"},
+                                                    {u"Anna", u" spaced "},
+                                                    {u"alice", u"pw-alice"}}));
+    EXPECT_EQ(settings::ReadDword(L"DataVersion"), 1u);
+
+    // The next start shows them again, with no message first.
+    ProgramDriver next;
+    ASSERT_TRUE(next.Start());
+    HWND again = next.WaitForMainWindow();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(next.MessageBoxNow().has_value());
+    EXPECT_TRUE(ListShows(again, {L"alice", L"Anna", L"bob", L"Zed"}));
+    EXPECT_TRUE(NothingSelected(again));
+    Click(again, "cmdCancel");
+    EXPECT_EQ(next.WaitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, DialogRefusesBadInputOneMessageAtATimeAndStaysOpen) {
+    HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    const auto before = settings::ReadBinary(L"Data");
+    HWND dialog = OpenDialog(main);
+
+    struct Case {
+        const wchar_t *login, *password, *retyped, *message, *loginShownAfter;
+    };
+    const Case cases[] = {
+        {L"   ", L"x", L"x", L"Login missing. Without loginname, no auto-login.....", L"   "},
+        {L" new ", L"a", L"b", L"The passwords did not match.", L"new"},
+        {L"new", L" a", L"a", L"The passwords did not match.", L"new"},
+        {L"new", L"Secret", L"secret", L"The passwords did not match.", L"new"},
+        {L"new", L"  ", L"  ", L"Password field is empty...", L"new"},
+        {L"new", L"a", L"", L"'Retype Password' field is empty...", L"new"},
+        {L" ANNA", L"a", L"a", L"Account ANNA already saved for autologin.", L"ANNA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.message, c.message + wcslen(c.message)));
+        Fill(dialog, c.login, c.password, c.retyped);
+        Click(dialog, "Command2");
+        ExpectWarning(c.message);
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog closed after a refused OK";
+        EXPECT_EQ(TextOf(Control(dialog, "txtuser")), c.loginShownAfter);
+    }
+
+    Click(dialog, "Command1");  // Cancel
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(ListShows(main, {L"Anna"}));
+    Click(main, "cmdSave");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(settings::ReadBinary(L"Data"), before) << "the table changed";
+}
+
+TEST_F(ProgramTest, ModifyAndDeleteActOnTheSelectedAccount) {
+    HWND main = StartWith(program, {{u"carl", u"c1"}, {u"bob", u"b1"}, {u"Anna", u"a1"}});
+    EXPECT_TRUE(ListShows(main, {L"Anna", L"bob", L"carl"}));
+    EXPECT_TRUE(NothingSelected(main));
+
+    ASSERT_TRUE(SelectItem(main, L"bob"));
+    EXPECT_TRUE(WaitUntil([&] {
+        return IsEnabled(main, "cmdModify") && IsEnabled(main, "cmdDelete");
+    })) << "a selection enables Modify and Delete";
+    HWND dialog = OpenDialog(main, "cmdModify");
+    EXPECT_EQ(TextOf(Control(dialog, "txtuser")), L"bob");
+    Fill(dialog, L"Bobby", L"b2", L"b2");
+    Click(dialog, "Command2");
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"Bobby", L"carl"}); }));
+    EXPECT_TRUE(WaitUntil([&] { return NothingSelected(main); }));
+
+    ASSERT_TRUE(SelectItem(main, L"Anna"));
+    ASSERT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdDelete"); }));
+    Click(main, "cmdDelete");
+    EXPECT_TRUE(WaitUntil([&] { return ListShows(main, {L"Bobby", L"carl"}); }));
+    EXPECT_TRUE(WaitUntil([&] { return NothingSelected(main); }));
+    EXPECT_FALSE(program.MessageBoxNow().has_value()) << "Delete asks nothing";
+
+    Click(main, "cmdSave");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"carl", u"c1"}, {u"Bobby", u"b2"}}));
+}
+
+// The close box asks "Save Settings?"; Yes saves, No leaves the stored list as it was.
+class CloseBoxTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseBoxTest, AsksWhetherToSave) {
+    const bool yes = GetParam();
+    HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    const auto before = settings::ReadBinary(L"Data");
+    AddAccount(main, L"bob", L"b1");
+    ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"bob"}); }));
+
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const auto box = program.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"Save Settings?");
+    EXPECT_EQ(box->title, kTitle);
+    EXPECT_TRUE(box->hasYes && box->hasNo);
+    EXPECT_FALSE(box->hasOk);
+    EXPECT_EQ(box->defaultButton, IDYES);
+    ASSERT_TRUE(program.Answer(*box, yes ? IDYES : IDNO));
+
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    if (yes) {
+        EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"Anna", u"a1"}, {u"bob", u"b1"}}));
+    } else {
+        EXPECT_EQ(settings::ReadBinary(L"Data"), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, CloseBoxTest, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "Yes" : "No"; });
+
+// Cancel and the end of the session both end the program without a question and unsaved.
+TEST_F(ProgramTest, CancelAndSessionEndWriteNothing) {
+    for (const bool sessionEnds : {false, true}) {
+        SCOPED_TRACE(sessionEnds ? "session end" : "Cancel");
+        ProgramDriver driver;
+        HWND main = StartWith(driver, {{u"Anna", u"a1"}, {u"bob", u"b1"}});
+        const auto before = settings::ReadBinary(L"Data");
+        ASSERT_TRUE(SelectItem(main, L"Anna"));
+        ASSERT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdDelete"); }));
+        Click(main, "cmdDelete");
+        ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"bob"}); }));
+
+        if (sessionEnds) {
+            DWORD_PTR allowed = 0;
+            SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000,
+                                &allowed);
+            EXPECT_EQ(allowed, DWORD_PTR{TRUE});
+            PostMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        } else {
+            Click(main, "cmdCancel");
+        }
+        std::optional<MessageBoxSeen> box;
+        ASSERT_TRUE(WaitUntil([&] {
+            box = driver.MessageBoxNow();
+            return box.has_value() || WaitForSingleObject(driver.Process(), 0) == WAIT_OBJECT_0;
+        }));
+        EXPECT_FALSE(box.has_value())
+            << "asked: " << std::string(box->text.begin(), box->text.end());
+        EXPECT_EQ(driver.WaitForExit(), 0u);
+        EXPECT_EQ(settings::ReadBinary(L"Data"), before);
+        EXPECT_FALSE(settings::ReadDword(L"DataVersion").has_value());
+    }
+}
+
+// Tab walks the dialog's boxes and buttons; Enter and Esc press neither button anywhere.
+TEST_F(ProgramTest, KeyboardMovesFocusButEnterAndEscPressNothing) {
+    HWND main = StartWith(program, {{u"Anna", u"a1"}, {u"bob", u"b1"}});
+    HWND list = Control(main, "lst");
+    ASSERT_TRUE(WaitUntil([&] { return program.FocusedWindow() == list; }));
+    for (const int key : {VK_RETURN, VK_ESCAPE, VK_DOWN}) PressKey(list, key);
+    // The arrow key, posted last, selects an item: the keys before it have been handled.
+    ASSERT_TRUE(WaitUntil([&] { return ListSelection(main) >= 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdModify"); }))
+        << "a selection by keyboard counts as a click of the list";
+    EXPECT_FALSE(program.MessageBoxNow().has_value());
+    EXPECT_EQ(WaitForSingleObject(program.Process(), 0), WAIT_TIMEOUT) << "Esc ended the program";
+
+    HWND dialog = OpenDialog(main, "cmdAdd");
+    const std::string_view order[] = {"txtuser",  "txtpass",  "txtpass2",
+                                      "Command1", "Command2", "txtuser"};
+    ASSERT_TRUE(WaitUntil([&] { return program.FocusedWindow() == Control(dialog, order[0]); }));
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        PressKey(program.FocusedWindow(), VK_TAB);
+        EXPECT_TRUE(WaitUntil([&] { return program.FocusedWindow() == Control(dialog, order[i]); }))
+            << "Tab did not reach " << order[i];
+    }
+
+    HWND login = Control(dialog, "txtuser");
+    for (const int key : {VK_RETURN, VK_ESCAPE}) PressKey(login, key);
+    PostMessageW(login, WM_CHAR, L'x', 1);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(login) == L"x"; }));
+    EXPECT_FALSE(program.MessageBoxNow().has_value()) << "Enter pressed OK";
+    EXPECT_TRUE(IsWindow(dialog)) << "Esc pressed Cancel";
+
+    Click(dialog, "Command1");
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace orvane::testing
