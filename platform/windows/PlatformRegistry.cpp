@@ -31,6 +31,11 @@ HKEY RootHandle(RegKey root) {
     return nullptr;
 }
 
+// Earlier versions of this program were 32-bit, and so is Skype's installer: the legacy key and
+// SkypePath under the local machine live in the registry's 32-bit view, so a 64-bit build looks
+// there too. The current user's Software keys are the same in both views.
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
 HKEY OpenHandle(RegKey key) { return reinterpret_cast<HKEY>(key); }
 
 RegKey FromHandle(HKEY key) { return reinterpret_cast<RegKey>(key); }
@@ -48,7 +53,7 @@ class WindowsRegistry final : public RegistryApi {
             return ERROR_INVALID_HANDLE;
         }
         HKEY opened = nullptr;
-        const LSTATUS status = RegOpenKeyExW(rootHandle, Wide(path), 0, KEY_READ, &opened);
+        const LSTATUS status = RegOpenKeyExW(rootHandle, Wide(path), 0, KEY_READ | kView, &opened);
         if (status == ERROR_SUCCESS) {
             key = FromHandle(opened);
         }
@@ -64,7 +69,7 @@ class WindowsRegistry final : public RegistryApi {
         HKEY created = nullptr;
         const LSTATUS status =
             RegCreateKeyExW(rootHandle, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_READ | KEY_WRITE, nullptr, &created, nullptr);
+                            KEY_READ | KEY_WRITE | kView, nullptr, &created, nullptr);
         if (status == ERROR_SUCCESS) {
             key = FromHandle(created);
         }
@@ -115,7 +120,7 @@ class WindowsRegistry final : public RegistryApi {
         if (rootHandle == nullptr || path.empty()) {
             return ERROR_INVALID_PARAMETER;
         }
-        return RegDeleteKeyW(rootHandle, Wide(path));
+        return RegDeleteKeyExW(rootHandle, Wide(path), kView, 0);
     }
 };
 
