@@ -1,0 +1,447 @@
+// The Qt backend's own promises: pixels from twips, keyboard order, label buddies, the list's
+// order and selection reports, password masking, closing, modal windows and message boxes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/FormDescription.h"
+#include "app/qt/QtForm.h"
+#include "app/qt/QtListOrder.h"
+#include "app/qt/QtPictureBox.h"
+#include "app/qt/QtToolkit.h"
+
+namespace orvane {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "qt_backend_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete application_; }
+
+  private:
+    QApplication* application_ = nullptr;
+};
+[[maybe_unused]] const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Records what reaches the handler; a test may act inside Load or Click.
+class RecordingHandler : public FormHandler {
+  public:
+    void Load(Form& form) override {
+        events.push_back("load");
+        if (onLoad) onLoad(form);
+    }
+    void Click(Form& form, std::string_view control) override {
+        events.push_back("click " + std::string(control));
+        if (onClick) onClick(form, control);
+    }
+    bool QueryClose(Form&, CloseReason reason) override {
+        events.push_back(reason == CloseReason::UserCommand     ? "query-close user"
+                         : reason == CloseReason::SessionEnding ? "query-close session"
+                                                                : "query-close other");
+        return allowClose;
+    }
+
+    std::vector<std::string> events;
+    std::function<void(Form&)> onLoad;
+    std::function<void(Form&, std::string_view)> onClick;
+    bool allowClose = true;
+};
+
+// Runs `action` once the event loop of whatever modal window opens next is running.
+void Soon(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(action)); }
+
+class QtBackendTest : public ::testing::Test {
+  protected:
+    QtForm MakeForm(const FormDescription& description, qreal dpi = 96) {
+        return QtForm(description, handler, nullptr, dpi, QPixmap());
+    }
+    template <class T>
+    T* Find(QtForm& form, const char* name) {
+        return qobject_cast<T*>(form.Control(name));
+    }
+
+    RecordingHandler handler;
+};
+
+TEST(TwipsToPixels, ConvertsAtTheScreensLogicalDpi) {
+    EXPECT_EQ(TwipsToPixels(1440, 96), 96);
+    EXPECT_EQ(TwipsToPixels(15, 96), 1);
+    EXPECT_EQ(TwipsToPixels(4095, 96), 273);
+    EXPECT_EQ(TwipsToPixels(1440, 120), 120);
+    EXPECT_EQ(TwipsToPixels(375, 144), 38) << "37.5 rounds up";
+}
+
+TEST_F(QtBackendTest, ControlsSitAtTheirTwipsInPixelsInAFixedWindow) {
+    struct Case {
+        const FormDescription& form;
+        const char* control;
+        QRect pixels;
+    };
+    const Case cases[] = {
+        {frmMainDescription(), "Picture1", {8, 0, 257, 89}},
+        {frmMainDescription(), "Label1", {8, 104, 185, 25}},
+        {frmMainDescription(), "lst", {8, 128, 185, 199}},
+        {frmMainDescription(), "cmdSave", {200, 128, 65, 25}},
+        {frmMainDescription(), "Command1", {200, 304, 65, 25}},
+        {frmMainDescription(), "cmdDelete", {136, 336, 57, 25}},
+        {frmLoginDescription(), "Label3", {8, 56, 105, 17}},
+        {frmLoginDescription(), "txtpass2", {96, 56, 121, 19}},
+        {frmLoginDescription(), "Command2", {232, 48, 89, 25}},
+    };
+    for (const Case& c : cases) {
+        QtForm form = MakeForm(c.form);
+        EXPECT_EQ(form.Control(c.control)->geometry(), c.pixels) << c.control;
+    }
+
+    QtForm main = MakeForm(frmMainDescription());
+    EXPECT_EQ(main.Window()->size(), QSize(273, 372));
+    EXPECT_EQ(main.Window()->minimumSize(), main.Window()->maximumSize()) << "not resizable";
+    QtForm dialog = MakeForm(frmLoginDescription(), 144);
+    EXPECT_EQ(dialog.Window()->size(), QSize(497, 125)) << "4965 x 1245 twips at 144 DPI";
+    EXPECT_EQ(dialog.Window()->windowTitle(), "Orvane - Add/Modify Account");
+
+    const Qt::WindowFlags flags = main.Window()->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(QtBackendTest, KeyboardOrderFollowsTheTabIndexAndSkipsLabels) {
+    struct Case {
+        const FormDescription& form;
+        std::vector<std::string> order;
+    };
+    for (const Case& c : {Case{frmMainDescription(),
+                               {"lst", "cmdAdd", "cmdModify", "cmdDelete", "cmdSave", "cmdCancel",
+                                "Command1", "Picture1"}},
+                          Case{frmLoginDescription(),
+                               {"txtuser", "txtpass", "txtpass2", "Command1", "Command2"}}}) {
+        QtForm form = MakeForm(c.form);
+        std::vector<std::string> order;
+        QWidget* widget = form.Window();
+        do {
+            widget = widget->nextInFocusChain();
+            if (widget->focusPolicy() & Qt::TabFocus)
+                order.push_back(widget->objectName().toStdString());
+        } while (widget != form.Window() && order.size() < 20);
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST_F(QtBackendTest, TheFirstControlInKeyboardOrderHasTheFocusWhenTheWindowOpens) {
+    QtToolkit toolkit;
+    QWidget* focused = nullptr;
+    handler.onLoad = [&](Form& form) {
+        QWidget* window = static_cast<QtForm&>(form).Window();
+        Soon([&focused, window] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+            focused = QApplication::focusWidget();
+            window->close();
+        });
+    };
+    toolkit.RunMainForm(frmMainDescription(), handler);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), "lst");
+}
+
+TEST_F(QtBackendTest, EachLabelNamesTheBoxAfterIt) {
+    QtForm dialog = MakeForm(frmLoginDescription());
+    const char* pairs[][3] = {{"Label1", "txtuser", "Login"},
+                              {"Label2", "txtpass", "Password"},
+                              {"Label3", "txtpass2", "Retype Password"}};
+    for (const auto& [label, box, name] : pairs) {
+        EXPECT_EQ(Find<QLabel>(dialog, label)->buddy(), dialog.Control(box)) << label;
+        EXPECT_EQ(dialog.Control(box)->accessibleName(), name);
+        EXPECT_EQ(dialog.Control(label)->focusPolicy(), Qt::NoFocus);
+    }
+    QtForm main = MakeForm(frmMainDescription());
+    EXPECT_EQ(Find<QLabel>(main, "Label1")->buddy(), main.Control("lst"));
+    EXPECT_EQ(main.Control("lst")->accessibleName(), "Following accounts are stored");
+}
+
+TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
+    EXPECT_NE(ListCollationLocale(QLocale::c()).language(), QLocale::C);
+    EXPECT_EQ(ListCollationLocale(QLocale(QLocale::German, QLocale::Germany)).language(),
+              QLocale::German);
+
+    const QCollator collator = MakeListCollator(ListCollationLocale(QLocale::c()));
+    QStringList sorted;
+    for (const char* item : {"zebra", "éclair", "Cherry", "apple", "eclair", "Bob", "bob"}) {
+        const QString text = QString::fromUtf8(item);
+        sorted.insert(SortedInsertPosition(collator, sorted, text), text);
+    }
+    EXPECT_EQ(sorted, (QStringList{"apple", "Bob", "bob", "Cherry", "eclair",
+                                   QString::fromUtf8("éclair"), "zebra"}))
+        << "equal items keep the order they came in";
+}
+
+TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections) {
+    QtForm form = MakeForm(frmMainDescription());
+    for (const char16_t* item : {u"zebra", u"éclair", u"Cherry", u"apple", u"eclair"}) {
+        form.ListAdd("lst", item);
+    }
+    std::vector<std::u16string> items;
+    for (int i = 0; i < form.ListCount("lst"); ++i) items.push_back(form.ListItem("lst", i));
+    EXPECT_EQ(items,
+              (std::vector<std::u16string>{u"apple", u"Cherry", u"eclair", u"éclair", u"zebra"}));
+
+    form.Window()->show();
+    form.ListSelect("lst", 2);
+    EXPECT_EQ(form.ListSelectedIndex("lst"), 2);
+    form.ListSelect("lst", -1);
+    EXPECT_EQ(form.ListSelectedIndex("lst"), -1);
+    form.ListClear("lst");
+    for (const char16_t* item : {u"b", u"a"}) form.ListAdd("lst", item);
+    EXPECT_TRUE(handler.events.empty()) << "changes made by code are no clicks";
+
+    auto* list = Find<QListWidget>(form, "lst");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(handler.events, std::vector<std::string>{"click lst"});
+    EXPECT_EQ(form.ListSelectedIndex("lst"), 1);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"click lst", "click lst"}));
+    EXPECT_EQ(form.ListSelectedIndex("lst"), 0);
+}
+
+TEST_F(QtBackendTest, PasswordBoxesShowStarsAndTakeNoInputMethod) {
+    QtForm dialog = MakeForm(frmLoginDescription());
+    for (const char* name : {"txtpass", "txtpass2"}) {
+        auto* box = Find<QLineEdit>(dialog, name);
+        dialog.SetText(name, u"pa ss");
+        EXPECT_EQ(box->displayText(), "*****") << name;
+        EXPECT_EQ(dialog.Text(name), u"pa ss");
+        EXPECT_FALSE(box->testAttribute(Qt::WA_InputMethodEnabled));
+        EXPECT_TRUE(box->inputMethodHints().testFlag(Qt::ImhHiddenText));
+    }
+    auto* login = Find<QLineEdit>(dialog, "txtuser");
+    const std::u16string longLogin(40000, u'x');
+    dialog.SetText("txtuser", longLogin);
+    EXPECT_EQ(login->displayText().size(), 40000) << "no length limit, not masked";
+}
+
+TEST_F(QtBackendTest, EnterAndEscActivateNoButton) {
+    QtForm dialog = MakeForm(frmLoginDescription());
+    dialog.Window()->show();
+    for (QPushButton* button : dialog.Window()->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->autoDefault() || button->isDefault()) << button->text().toStdString();
+    }
+    for (const char* control : {"txtuser", "txtpass", "Command1", "Command2"}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(dialog.Control(control), key);
+        }
+    }
+    EXPECT_TRUE(handler.events.empty());
+    EXPECT_TRUE(dialog.Window()->isVisible());
+    EXPECT_FALSE(dialog.IsClosed());
+}
+
+TEST_F(QtBackendTest, TheUsersCloseIsAskedAboutAndCloseFromAHandlerWaitsForItToReturn) {
+    QtForm form = MakeForm(frmLoginDescription());
+    form.Window()->show();
+    handler.allowClose = false;
+    form.Window()->close();
+    EXPECT_TRUE(form.Window()->isVisible()) << "refused";
+    handler.allowClose = true;
+    form.Window()->close();
+    EXPECT_TRUE(form.IsClosed());
+    EXPECT_EQ(handler.events, (std::vector<std::string>{"query-close user", "query-close user"}));
+
+    handler.events.clear();
+    QtForm dialog = MakeForm(frmLoginDescription());
+    dialog.Window()->show();
+    bool openDuringHandler = false;
+    handler.onClick = [&](Form& f, std::string_view) {
+        f.Close();
+        openDuringHandler = dialog.Window()->isVisible();
+    };
+    QTest::mouseClick(dialog.Control("Command1"), Qt::LeftButton);
+    EXPECT_TRUE(openDuringHandler);
+    EXPECT_TRUE(dialog.IsClosed());
+    EXPECT_FALSE(dialog.Window()->isVisible());
+    EXPECT_EQ(handler.events, std::vector<std::string>{"click Command1"}) << "nothing asked";
+}
+
+TEST_F(QtBackendTest, AModalWindowIsOwnedCentredAndReturnsWhenClosed) {
+    QtToolkit toolkit;
+    RecordingHandler dialogHandler;
+    QPointer<QWidget> dialogWindow;
+    bool shownDuringLoad = true;
+    dialogHandler.onLoad = [&](Form& dialog) {
+        dialogWindow = static_cast<QtForm&>(dialog).Window();
+        shownDuringLoad = dialogWindow->isVisible();
+        Soon([&] {
+            EXPECT_EQ(QApplication::activeModalWidget(), dialogWindow.data());
+            EXPECT_EQ(dialogWindow->windowModality(), Qt::ApplicationModal);
+            const QRect owner = dialogWindow->parentWidget()->frameGeometry();
+            EXPECT_LE((dialogWindow->frameGeometry().center() - owner.center()).manhattanLength(),
+                      2);
+            QTest::mouseClick(dialogWindow->findChild<QWidget*>("Command2"), Qt::LeftButton);
+        });
+    };
+    dialogHandler.onClick = [](Form& dialog, std::string_view) { dialog.Close(); };
+
+    bool returned = false;
+    handler.onLoad = [&](Form& main) {
+        QWidget* mainWindow = static_cast<QtForm&>(main).Window();
+        Soon([mainWindow] {
+            mainWindow->move(300, 200);
+            QTest::mouseClick(mainWindow->findChild<QWidget*>("cmdAdd"), Qt::LeftButton);
+        });
+    };
+    handler.onClick = [&](Form& main, std::string_view) {
+        toolkit.ShowModal(frmLoginDescription(), dialogHandler, main);
+        returned = true;
+        EXPECT_TRUE(dialogWindow.isNull()) << "the dialog is gone once ShowModal returns";
+        main.Close();
+    };
+    toolkit.RunMainForm(frmMainDescription(), handler);
+    EXPECT_FALSE(shownDuringLoad) << "Load runs before the window shows";
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(dialogHandler.events, (std::vector<std::string>{"load", "click Command2"}));
+}
+
+TEST_F(QtBackendTest, ACloseDuringLoadShowsNothing) {
+    QtToolkit toolkit;
+    RecordingHandler dialogHandler;
+    dialogHandler.onLoad = [](Form& dialog) { dialog.Close(); };
+    QtForm owner = MakeForm(frmMainDescription());
+    toolkit.ShowModal(frmLoginDescription(), dialogHandler, owner);
+    EXPECT_EQ(dialogHandler.events, std::vector<std::string>{"load"});
+}
+
+TEST_F(QtBackendTest, TheSessionEndingTellsEveryOpenWindowTopmostFirst) {
+    for (const bool mainAllows : {true, false}) {
+        SCOPED_TRACE(mainAllows);
+        QtToolkit toolkit;
+        RecordingHandler main;
+        RecordingHandler dialog;
+        main.allowClose = mainAllows;
+        bool allClosed = true;
+        main.onLoad = [](Form& form) {
+            QWidget* window = static_cast<QtForm&>(form).Window();
+            Soon([window] {
+                QTest::mouseClick(window->findChild<QWidget*>("cmdAdd"), Qt::LeftButton);
+            });
+        };
+        main.onClick = [&](Form& form, std::string_view) {
+            toolkit.ShowModal(frmLoginDescription(), dialog, form);
+            if (!mainAllows) form.Close();  // kept open by its handler: end the test
+        };
+        dialog.onLoad = [&](Form&) { Soon([&] { allClosed = toolkit.CloseForSessionEnd(); }); };
+        toolkit.RunMainForm(frmMainDescription(), main);
+
+        EXPECT_EQ(allClosed, mainAllows);
+        EXPECT_EQ(dialog.events, (std::vector<std::string>{"load", "query-close session"}));
+        EXPECT_EQ(main.events,
+                  (std::vector<std::string>{"load", "click cmdAdd", "query-close session"}));
+    }
+}
+
+TEST_F(QtBackendTest, MessageBoxesShowTheirIconTitleButtonsAndPlainText) {
+    QtToolkit toolkit;
+    struct Case {
+        MessageIcon icon;
+        MessageButtons buttons;
+        QMessageBox::Icon shownIcon;
+        QMessageBox::StandardButtons shownButtons;
+        QMessageBox::StandardButton press;
+        MessageAnswer answer;
+    };
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    const Case cases[] = {
+        {MessageIcon::Information, MessageButtons::Ok, QMessageBox::Information, QMessageBox::Ok,
+         QMessageBox::Ok, MessageAnswer::Ok},
+        {MessageIcon::Warning, MessageButtons::Ok, QMessageBox::Warning, QMessageBox::Ok,
+         QMessageBox::Ok, MessageAnswer::Ok},
+        {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Question, yesNo,
+         QMessageBox::Yes, MessageAnswer::Yes},
+        {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Question, yesNo,
+         QMessageBox::No, MessageAnswer::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.press));
+        Soon([&c] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->icon(), c.shownIcon);
+            EXPECT_EQ(box->windowTitle(), "Orvane_Config");
+            EXPECT_EQ(box->text(), "Account <b>x</b> already saved.");
+            EXPECT_EQ(box->textFormat(), Qt::PlainText) << "what the user typed is no markup";
+            EXPECT_EQ(box->standardButtons(), c.shownButtons);
+            const QMessageBox::StandardButton first =
+                c.buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
+            EXPECT_EQ(box->defaultButton(), box->button(first));
+            QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+        });
+        EXPECT_EQ(toolkit.ShowMessage(u"Account <b>x</b> already saved.", c.icon, c.buttons,
+                                      u"Orvane_Config"),
+                  c.answer);
+    }
+}
+
+TEST_F(QtBackendTest, EscAnswersAnOkBoxButNotAYesNoBox) {
+    QtToolkit toolkit;
+    bool stayedOpen = false;
+    Soon([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box->defaultButton(), Qt::Key_Escape);
+        stayedOpen = QApplication::activeModalWidget() == box;
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    EXPECT_EQ(toolkit.ShowMessage(u"Save Settings?", MessageIcon::Question, MessageButtons::YesNo,
+                                  u"Orvane_Config"),
+              MessageAnswer::No);
+    EXPECT_TRUE(stayedOpen);
+
+    Soon([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box->defaultButton(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(toolkit.ShowMessage(u"Notice", MessageIcon::Information, MessageButtons::Ok,
+                                  u"Orvane_Config"),
+              MessageAnswer::Ok);
+}
+
+TEST_F(QtBackendTest, TheBannerShowsFromItsTopLeftClippedAndReportsClicks) {
+    const QtToolkit toolkit;  // sets the program's icon
+    EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(16, 16)));
+
+    const QPixmap banner(QStringLiteral(":/orvane/banner.bmp"));
+    ASSERT_EQ(banner.size(), QSize(260, 96));
+    QtForm form(frmMainDescription(), handler, nullptr, 96, banner);
+    form.Window()->show();
+    QWidget* picture = form.Control("Picture1");
+    const QImage shown = picture->grab().toImage();
+    const QImage source = banner.toImage();
+    ASSERT_EQ(shown.size(), QSize(257, 89)) << "the box clips the banner";
+    for (const QPoint point : {QPoint(0, 0), QPoint(128, 44), QPoint(256, 88)}) {
+        EXPECT_EQ(shown.pixel(point), source.pixel(point)) << point.x() << "," << point.y();
+    }
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(handler.events, std::vector<std::string>{"click Picture1"});
+}
+
+}  // namespace
+}  // namespace orvane
