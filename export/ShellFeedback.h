@@ -14,8 +14,9 @@ class ShellFeedback {
   public:
     virtual ~ShellFeedback() = default;
 
-    // An operation of `total` units of work starts (one unit per byte and one per entry).
-    virtual void ProgressBegin(std::uint64_t total) = 0;
+    // An operation of `total` units of work starts (one unit per byte and one per entry);
+    // `caption` says what it does ("Copying...", "Deleting...") without naming files.
+    virtual void ProgressBegin(const std::u16string& caption, std::uint64_t total) = 0;
 
     // `done` units of the total are done. Returns false when the user asked to stop.
     virtual bool ProgressAdvance(std::uint64_t done) = 0;

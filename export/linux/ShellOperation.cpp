@@ -412,7 +412,7 @@ class ShellRun {
                 total += Measure(AT_FDCWD, StripTrailingSlashes(*path8), !countBytes, countBytes);
             }
         }
-        feedback_->ProgressBegin(total);
+        feedback_->ProgressBegin(copying_ ? u"Copying..." : u"Deleting...", total);
         progressShown_ = true;
     }
 

@@ -138,7 +138,10 @@ MessageAnswer RecordingMessages::ShowMessage(const std::u16string& text, Message
     return answer;
 }
 
-void RecordingFeedback::ProgressBegin(std::uint64_t total) { totals.push_back(total); }
+void RecordingFeedback::ProgressBegin(const std::u16string& caption, std::uint64_t total) {
+    captions.push_back(caption);
+    totals.push_back(total);
+}
 
 bool RecordingFeedback::ProgressAdvance(std::uint64_t done) {
     advances.push_back(done);

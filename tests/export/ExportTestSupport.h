@@ -101,13 +101,14 @@ class RecordingMessages : public MessageBoxApi {
 // Stands in for the progress and error windows; remembers what they were asked to show.
 class RecordingFeedback : public ShellFeedback {
   public:
-    void ProgressBegin(std::uint64_t total) override;
+    void ProgressBegin(const std::u16string& caption, std::uint64_t total) override;
     bool ProgressAdvance(std::uint64_t done) override;
     void ProgressEnd() override { ++ends; }
     void ReportError(const std::u16string& title, const std::u16string& text) override {
         errors.push_back(title + u": " + text);
     }
 
+    std::vector<std::u16string> captions;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> advances;
     int ends = 0;

@@ -84,6 +84,7 @@ TEST_F(LinuxShellOperationTest, ProgressRunsFromBeginToTheWholeAmount) {
     EXPECT_EQ(Copy(root() / "anna", Text(root() / "out") + u"/"), 0);
 
     // Two folders and two files, one unit each, and their bytes.
+    EXPECT_EQ(feedback.captions, std::vector<std::u16string>{u"Copying..."});
     ASSERT_EQ(feedback.totals, std::vector<std::uint64_t>{4 + 3500});
     ASSERT_FALSE(feedback.advances.empty());
     EXPECT_TRUE(std::is_sorted(feedback.advances.begin(), feedback.advances.end()));
