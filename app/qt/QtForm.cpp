@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,7 +45,43 @@ QString AccessibleNameOf(const QString& labelText) {
     return name;
 }
 
+// Width in twips where a caption can show: a button's face, or a label's width up to the first
+// box that covers it on the right.
+int CaptionRoom(const FormDescription& description, const ControlDescription& control) {
+    int right = control.left + control.width;
+    if (control.kind == ControlKind::Label) {
+        for (const ControlDescription& other : description.controls) {
+            const bool sameRow =
+                other.top < control.top + control.height && control.top < other.top + other.height;
+            if (other.kind != ControlKind::Label && sameRow && other.left > control.left) {
+                right = std::min(right, other.left);
+            }
+        }
+    }
+    return right - control.left;
+}
+
 }  // namespace
+
+QFont FormFont(const FormDescription& description, qreal dpi, QFont base) {
+    constexpr qreal kDrawnFor = 8;
+    constexpr qreal kSmallest = 6;
+    constexpr int kButtonMargins = 8;  // pixels of frame and padding around a button's caption
+    qreal size = base.pointSizeF() > 0 ? std::min(base.pointSizeF(), kDrawnFor) : kDrawnFor;
+    for (;; size -= 0.5) {
+        base.setPointSizeF(size);
+        if (size <= kSmallest) return base;
+        const QFontMetricsF metrics(base);
+        bool fits = true;
+        for (const ControlDescription& control : description.controls) {
+            if (control.caption.empty()) continue;
+            qreal room = TwipsToPixels(CaptionRoom(description, control), dpi);
+            if (control.kind == ControlKind::PushButton) room -= kButtonMargins;
+            if (metrics.horizontalAdvance(ToQString(control.caption)) > room) fits = false;
+        }
+        if (fits) return base;
+    }
+}
 
 int TwipsToPixels(int twips, qreal dpi) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
@@ -83,6 +120,7 @@ QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget
     window->setWindowTitle(ToQString(description.caption));
     window->setFixedSize(TwipsToPixels(description.clientWidth, dpi),
                          TwipsToPixels(description.clientHeight, dpi));
+    window->setFont(FormFont(description, dpi, QApplication::font()));
 
     // Made in keyboard order, so the focus chain starts out right before it is set explicitly.
     std::vector<const ControlDescription*> byTabIndex;

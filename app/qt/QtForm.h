@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCollator>
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,10 @@ int TwipsToPixels(int twips, qreal dpi);
 
 // A fixed border with a title and a close box; no minimise or maximise box.
 Qt::WindowFlags FormWindowFlags();
+
+// The font a form's controls use: `base` at no more than the 8 points the layout was drawn for,
+// and smaller still, down to 6 points, until every caption fits its control.
+QFont FormFont(const FormDescription& description, qreal dpi, QFont base);
 
 class QtForm final : public Form {
   public:

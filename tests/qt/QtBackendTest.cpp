@@ -125,6 +125,31 @@ TEST_F(QtBackendTest, ControlsSitAtTheirTwipsInPixelsInAFixedWindow) {
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
+TEST_F(QtBackendTest, EveryCaptionFitsItsControlEvenWithALargeDesktopFont) {
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    for (const FormDescription* description : {&frmMainDescription(), &frmLoginDescription()}) {
+        QtForm form = MakeForm(*description);
+        EXPECT_LE(form.Window()->font().pointSizeF(), 8);
+        for (const QPushButton* button : form.Window()->findChildren<QPushButton*>()) {
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
+                << button->text().toStdString();
+        }
+        for (const QLabel* label : form.Window()->findChildren<QLabel*>()) {
+            // A box on the label's own row covers what runs past its left edge.
+            const QWidget* box = label->buddy();
+            const int room = box != nullptr && box->y() < label->geometry().bottom()
+                                 ? box->x() - label->x()
+                                 : label->width();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room)
+                << label->text().toStdString();
+        }
+    }
+    QApplication::setFont(desktop);
+}
+
 TEST_F(QtBackendTest, KeyboardOrderFollowsTheTabIndexAndSkipsLabels) {
     struct Case {
         const FormDescription& form;
