@@ -2,11 +2,13 @@
 #include "app/qt/QtProgram.h"
 
 #include <QGuiApplication>
+#include <QProgressDialog>  // QtShellFeedback.h needs it complete
 
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
 #include "app/Services.h"
 #include "app/frmMain.h"
+#include "app/qt/QtShellFeedback.h"
 #include "export/PlatformFileSystem.h"
 #include "platform/PlatformRegistry.h"
 
@@ -14,7 +16,11 @@ namespace orvane {
 
 int RunOrvaneConfig(QtToolkit& toolkit) {
     const std::unique_ptr<RegistryApi> registry = OpenPlatformRegistry();
-    const std::unique_ptr<FileSystemApi> files = OpenPlatformFileSystem();
+    // Copies on Linux show their progress and failures in Qt windows, as the shell does on Windows.
+    QtShellFeedback feedback;
+    PlatformFileSystemOptions options;
+    options.feedback = &feedback;
+    const std::unique_ptr<FileSystemApi> files = OpenPlatformFileSystem(options);
     frmMain main(Services{toolkit, *registry, *files});
     return toolkit.RunMainForm(frmMainDescription(), main);
 }
