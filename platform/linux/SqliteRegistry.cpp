@@ -251,7 +251,6 @@ sqlite3* OpenStore(const std::string& file) {
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
     // Settings a read-only or damaged file refuses; the statements that follow then fail.
     Exec(db, "PRAGMA journal_mode = DELETE");
     Exec(db, "PRAGMA synchronous = FULL");
