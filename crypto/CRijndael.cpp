@@ -223,8 +223,8 @@ void CRijndael::TransformBlockFixedShift(std::uint8_t* block, const std::uint32_
                RotateLeft24(box[ByteOf(x[(j + kOffset3) % kColumns], 3)]);
     });
     ForEachColumn<kColumns>([&](auto j) { UnpackWord(y[j], block, 4 * j); });
-    x.fill(0);
-    y.fill(0);
+    ClearState(x.data(), x.size());
+    ClearState(y.data(), y.size());
 }
 
 template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2, std::size_t kOffset3>

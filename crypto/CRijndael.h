@@ -45,8 +45,7 @@ class CRijndael {
                         const std::uint32_t* table, const std::uint8_t* box,
                         const std::uint8_t* shift) const;
     // The same when `shift` holds the row sources (j + kOffset1..3) mod kColumns, as SetupKey
-    // always leaves it: with the sources known at compile time the whole state stays in
-    // registers.
+    // always leaves it: with the sources known at compile time the state can live in registers.
     template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2,
               std::size_t kOffset3>
     void TransformBlockFixedShift(std::uint8_t* block, const std::uint32_t* schedule,
