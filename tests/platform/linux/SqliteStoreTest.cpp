@@ -243,12 +243,23 @@ TEST(SqliteStoreTest, DamagedStoreReadsDefaultsAndIsLeftAlone) {
     ASSERT_GT(broken.size(), 4096U);
     std::fill(broken.begin() + 4096, broken.end(), '\xA5');
 
+    // A database of some later format, which this version must not touch.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((temp / "later.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t (x); PRAGMA user_version = 2;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
     std::string garbage;
     for (int i = 0; i < 8192; ++i) {
         garbage.push_back(static_cast<char>(i * 7 + 3));
     }
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"not a database", garbage}, {"damaged pages", broken}, {"text", "hello\n"}};
+        {"not a database", garbage},
+        {"damaged pages", broken},
+        {"text", "hello\n"},
+        {"later format", ReadFile(temp / "later.db")}};
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         const std::string file = temp / "store.db";
