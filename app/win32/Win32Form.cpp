@@ -211,6 +211,10 @@ void Win32Form::RestoreFocus() {
     HWND target = savedFocus_;
     if (!target || !IsWindow(target) || !IsWindowEnabled(target) || !IsWindowVisible(target)) {
         target = FirstTabStop();
+        // As in a dialog box, a text box that takes the first focus has its text selected.
+        if (target && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+            SendMessageW(target, EM_SETSEL, 0, -1);
+        }
     }
     SetFocus(target ? target : window_);
 }
