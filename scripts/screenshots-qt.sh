@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/screenshots}
-cmake --preset linux -B "$build" -DORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --preset linux -B "$build" >/dev/null
 cmake --build "$build" --target orvane_qt_scenario -j2 >/dev/null
 
 store=$(mktemp -d)

@@ -334,6 +334,9 @@ void QtForm::ShowAndWait() {
     for (const NamedControl& control : controls_) {
         if (control.widget->focusPolicy() != Qt::NoFocus && control.widget->isEnabled()) {
             control.widget->setFocus();
+            // As on Windows, a text box that takes the first focus has its text selected, so
+            // typing replaces a prefilled login.
+            if (auto* edit = qobject_cast<QLineEdit*>(control.widget)) edit->selectAll();
             break;
         }
     }
