@@ -261,8 +261,13 @@ class ShellRun {
         if (::fstat(source.get(), &entry) != 0) return Fail(shown, errno);
         if (!S_ISREG(entry.st_mode)) return Fail(shown, EINVAL, u"It is not a file.");
 
+        // A new file is written in place. One that exists is replaced whole: a new file takes
+        // its name once complete, so nothing is written through a link or into a file that
+        // other names share, and a failed copy leaves the old one as it was.
         std::string temporary;
-        Fd target;
+        Fd target(::openat(to, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0600));
+        if (!target.ok() && errno != EEXIST) return Fail(shown, errno);
         for (int attempt = 0; attempt < 100 && !target.ok(); ++attempt) {
             temporary = names_.Next();
             target.Reset(::openat(to, temporary.c_str(),
@@ -270,33 +275,35 @@ class ShellRun {
             if (!target.ok() && errno != EEXIST) break;
         }
         if (!target.ok()) return Fail(shown, errno);
+        const std::string& written = temporary.empty() ? toName : temporary;
 
-        const int error = CopyBytes(source.get(), target.get());
+        int error = CopyBytes(source.get(), target.get(), entry.st_size);
         if (error == 0) {
             // Like the shell, keep the file's permissions and its time of last change.
             const struct timespec times[2] = {entry.st_atim, entry.st_mtim};
             ::fchmod(target.get(), entry.st_mode & 0777);
             ::futimens(target.get(), times);
         }
-        const int closeError = target.Close() != 0 ? errno : 0;
-        int renameError = 0;
-        if (error == 0 && closeError == 0 &&
+        if (target.Close() != 0 && error == 0) error = errno;
+        if (error == 0 && !temporary.empty() &&
             ::renameat(to, temporary.c_str(), to, toName.c_str()) != 0) {
-            renameError = errno;
+            error = errno;
         }
-        if (error != 0 || closeError != 0 || renameError != 0) {
-            ::unlinkat(to, temporary.c_str(), 0);
+        if (error != 0) {
+            ::unlinkat(to, written.c_str(), 0);
             if (error == ECANCELED) return false;
-            return Fail(shown, error != 0 ? error : closeError != 0 ? closeError : renameError);
+            return Fail(shown, error);
         }
         return Advance(1);
     }
 
     // 0, or the errno of the failure (ECANCELED when the user stopped it).
-    int CopyBytes(int source, int target) {
+    // `size` is the source's size when it was opened; once that much is copied the copy ends
+    // without asking for more.
+    int CopyBytes(int source, int target, off_t size) {
         bool kernelCopy = true;
         std::vector<char> buffer;
-        for (;;) {
+        for (off_t total = 0; size == 0 || total < size;) {
             ssize_t copied = 0;
             if (kernelCopy) {
                 copied = ::copy_file_range(source, nullptr, target, nullptr, kChunkBytes, 0);
@@ -319,8 +326,10 @@ class ShellRun {
             if (copied < 0 && errno == EINTR) continue;
             if (copied < 0) return errno;
             if (copied == 0) return 0;
+            total += copied;
             if (!Advance(static_cast<std::uint64_t>(copied))) return ECANCELED;
         }
+        return 0;
     }
 
     bool CopyLink(int from, const std::string& name, int to, const std::string& toName,
