@@ -174,18 +174,17 @@ TEST_F(QtBackendTest, KeyboardOrderFollowsTheTabIndexAndSkipsLabels) {
 
 TEST_F(QtBackendTest, TheFirstControlInKeyboardOrderHasTheFocusWhenTheWindowOpens) {
     QtToolkit toolkit;
-    QWidget* focused = nullptr;
+    QString focused;
     handler.onLoad = [&](Form& form) {
         QWidget* window = static_cast<QtForm&>(form).Window();
         Soon([&focused, window] {
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-            focused = QApplication::focusWidget();
+            if (QWidget* widget = QApplication::focusWidget()) focused = widget->objectName();
             window->close();
         });
     };
     toolkit.RunMainForm(frmMainDescription(), handler);
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->objectName(), "lst");
+    EXPECT_EQ(focused, "lst");
 }
 
 TEST_F(QtBackendTest, EachLabelNamesTheBoxAfterIt) {
