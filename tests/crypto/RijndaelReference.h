@@ -48,12 +48,12 @@ inline std::uint8_t RefSBox(std::uint8_t x) {
         }
     }
     // Affine map: bit i = b(i) ^ b(i+4) ^ b(i+5) ^ b(i+6) ^ b(i+7) ^ c(i), indices mod 8, c = 0x63.
+    const unsigned v = inverse;
     unsigned result = 0;
     for (unsigned i = 0; i < 8; ++i) {
-        const unsigned bit =
-            ((inverse >> i) ^ (inverse >> ((i + 4) % 8)) ^ (inverse >> ((i + 5) % 8)) ^
-             (inverse >> ((i + 6) % 8)) ^ (inverse >> ((i + 7) % 8)) ^ (0x63u >> i)) &
-            1u;
+        const unsigned bit = ((v >> i) ^ (v >> ((i + 4) % 8)) ^ (v >> ((i + 5) % 8)) ^
+                              (v >> ((i + 6) % 8)) ^ (v >> ((i + 7) % 8)) ^ (0x63u >> i)) &
+                             1u;
         result |= bit << i;
     }
     return static_cast<std::uint8_t>(result);
