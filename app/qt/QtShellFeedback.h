@@ -3,11 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressDialog>
 #include <cstdint>
 
 #include "export/ShellFeedback.h"
-
-class QProgressDialog;
 
 namespace orvane {
 
