@@ -2,7 +2,6 @@
 #include "app/qt/QtProgram.h"
 
 #include <QGuiApplication>
-#include <QProgressDialog>  // QtShellFeedback.h needs it complete
 
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
