@@ -107,6 +107,7 @@ std::optional<MessageBoxSeen> ProgramDriver::MessageBoxNow() const {
         if (!IsWindowVisible(window) || ClassOf(window) != L"#32770") continue;
         MessageBoxSeen box;
         box.window = window;
+        box.owner = GetWindow(window, GW_OWNER);
         box.title = TextOf(window);
         box.text = TextOf(GetDlgItem(window, 0xFFFF));
         box.hasOk = GetDlgItem(window, IDOK) != nullptr;

@@ -31,6 +31,7 @@ std::wstring ProgramPath();
 // What a message box shows.
 struct MessageBoxSeen {
     HWND window = nullptr;
+    HWND owner = nullptr;
     std::wstring title;
     std::wstring text;
     bool hasOk = false;

@@ -73,10 +73,11 @@ class ProgramTest : public ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
     }
 
-    // A warning box of the account dialog: text as given, the program's title, OK alone.
-    void ExpectWarning(const std::wstring& text) {
+    // A warning box over the account dialog: text as given, the program's title, OK alone.
+    void ExpectWarning(HWND dialog, const std::wstring& text) {
         const auto box = program.WaitForMessageBox();
         ASSERT_TRUE(box.has_value()) << "no box for: " << std::string(text.begin(), text.end());
+        EXPECT_EQ(box->owner, dialog);
         EXPECT_EQ(box->text, text);
         EXPECT_EQ(box->title, kTitle);
         EXPECT_TRUE(box->hasOk);
@@ -174,6 +175,7 @@ TEST_P(StartTest, MessageComesBeforeAnEmptyMainWindow) {
     EXPECT_EQ(program.FindWindowNow(ProgramDriver::kFormClass, ProgramDriver::kMainCaption),
               nullptr)
         << "the main window showed before the message";
+    EXPECT_EQ(box->owner, nullptr) << "no window of the program is on the screen yet";
     EXPECT_EQ(box->text, row.message);
     EXPECT_EQ(box->title, kTitle);
     EXPECT_TRUE(box->hasOk);
@@ -393,7 +395,7 @@ TEST_F(ProgramTest, DialogRefusesBadInputOneMessageAtATimeAndStaysOpen) {
         SCOPED_TRACE(std::string(c.message, c.message + wcslen(c.message)));
         Fill(dialog, c.login, c.password, c.retyped);
         Click(dialog, "Command2");
-        ExpectWarning(c.message);
+        ExpectWarning(dialog, c.message);
         EXPECT_TRUE(IsWindow(dialog)) << "the dialog closed after a refused OK";
         EXPECT_EQ(TextOf(Control(dialog, "txtuser")), c.loginShownAfter);
     }
@@ -448,6 +450,7 @@ TEST_P(CloseBoxTest, AsksWhetherToSave) {
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     const auto box = program.WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->owner, main);
     EXPECT_EQ(box->text, L"Save Settings?");
     EXPECT_EQ(box->title, kTitle);
     EXPECT_TRUE(box->hasYes && box->hasNo);
