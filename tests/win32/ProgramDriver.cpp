@@ -43,13 +43,17 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds pati
     return true;
 }
 
-std::wstring ProgramPath() {
-    std::string path = ORVANE_CONFIG_EXE;
+namespace {
+std::wstring WindowsPath(std::string path) {
     // Under Wine the build tree's Unix path is reached through drive Z:.
     if (!path.empty() && path.front() == '/') path = "Z:" + path;
     std::replace(path.begin(), path.end(), '/', '\\');
     return std::wstring(path.begin(), path.end());
 }
+}  // namespace
+
+std::wstring ProgramPath() { return WindowsPath(ORVANE_CONFIG_EXE); }
+std::wstring UrlRecorderPath() { return WindowsPath(ORVANE_URL_RECORDER_EXE); }
 
 ProgramDriver::~ProgramDriver() {
     if (!process_.hProcess) return;

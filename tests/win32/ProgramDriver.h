@@ -27,6 +27,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds pati
 
 // The program under test, as built beside this test (a Windows path).
 std::wstring ProgramPath();
+// A stand-in browser that logs each address it is given to the file ORVANE_URL_LOG names.
+std::wstring UrlRecorderPath();
 
 // What a message box shows.
 struct MessageBoxSeen {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,6 +13,8 @@
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
 #include "tests/win32/ProgramDriver.h"
+// tlhelp32.h needs the types that windows.h, through the driver, declares.
+#include <tlhelp32.h>
 
 namespace orvane::testing {
 namespace {
@@ -501,6 +505,100 @@ TEST_F(ProgramTest, CancelAndSessionEndWriteNothing) {
         EXPECT_EQ(settings::ReadBinary(L"Data"), before);
         EXPECT_FALSE(settings::ReadDword(L"DataVersion").has_value());
     }
+}
+
+// For one test, the user's browser for https: addresses is the URL recorder. Windows takes it
+// from the user's classes; Wine reads only the machine's, which are put back afterwards.
+class BrowserStandIn {
+  public:
+    explicit BrowserStandIn(const std::wstring& log) {
+        SetEnvironmentVariableW(L"ORVANE_URL_LOG", log.c_str());  // inherited down to the browser
+        const std::wstring command = L"\"" + UrlRecorderPath() + L"\" \"%1\"";
+        Set(HKEY_CURRENT_USER, command);
+        if (UnderWine()) {
+            machineBefore_ = Get(HKEY_LOCAL_MACHINE);
+            Set(HKEY_LOCAL_MACHINE, command);
+        }
+    }
+    ~BrowserStandIn() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\https");
+        if (machineBefore_) Set(HKEY_LOCAL_MACHINE, *machineBefore_);
+    }
+    BrowserStandIn(const BrowserStandIn&) = delete;
+    BrowserStandIn& operator=(const BrowserStandIn&) = delete;
+
+    static bool AnyRunning() {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        bool found = false;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+             more = Process32NextW(snapshot, &entry)) {
+            found = _wcsicmp(entry.szExeFile, L"win32_url_recorder.exe") == 0;
+        }
+        CloseHandle(snapshot);
+        return found;
+    }
+
+  private:
+    static constexpr wchar_t kCommandKey[] = L"Software\\Classes\\https\\shell\\open\\command";
+
+    static bool UnderWine() {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version");
+    }
+    static std::optional<std::wstring> Get(HKEY root) {
+        wchar_t value[1024] = {};
+        DWORD size = sizeof value;
+        if (RegGetValueW(root, kCommandKey, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) !=
+            ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return std::wstring(value);
+    }
+    static void Set(HKEY root, const std::wstring& command) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(root, kCommandKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS) {
+            return;
+        }
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+
+    std::optional<std::wstring> machineBefore_;
+};
+
+// The banner opens the maker's page in the user's browser, once per run however often it is
+// clicked.
+TEST_F(ProgramTest, BannerOpensTheWebPageOncePerRun) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring log = std::wstring(folder) + L"orvane-opened-pages.txt";
+    DeleteFileW(log.c_str());
+    BrowserStandIn browser(log);
+
+    HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    HWND banner = Control(main, "Picture1");
+    for (int click = 0; click < 3; ++click) {
+        PostMessageW(banner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(banner, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    // Posted after the clicks, the arrow key selects an item once all of them have been handled.
+    PressKey(Control(main, "lst"), VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return ListSelection(main) >= 0; }));
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    ASSERT_TRUE(WaitUntil([] { return !BrowserStandIn::AnyRunning(); }));
+
+    std::vector<std::string> opened;
+    std::ifstream file{std::filesystem::path(log)};
+    for (std::string line; std::getline(file, line);) opened.push_back(line);
+    const std::wstring website = Wide(build_settings::kWebsite);
+    EXPECT_EQ(opened, std::vector<std::string>{std::string(website.begin(), website.end())});
+    file.close();
+    DeleteFileW(log.c_str());
 }
 
 // Tab walks the dialog's boxes and buttons; Enter and Esc press neither button anywhere.
