@@ -2,17 +2,20 @@
 # Installs the Debian 12 packages a build needs, only those that are missing.
 #   scripts/install-deps.sh run    what building and starting the Linux program needs
 #   scripts/install-deps.sh all    everything: both builds, all tests, fuzzers and benchmarks
+#   scripts/install-deps.sh screenshots   all, and what the screenshot scripts draw with
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev libsqlite3-dev)
 all_packages=("${run_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev
     mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth clang-14 libclang-rt-14-dev
     util-linux)
+screenshot_packages=("${all_packages[@]}" imagemagick fonts-wine)
 
 case "${1:-all}" in
     run) wanted=("${run_packages[@]}") ;;
     all) wanted=("${all_packages[@]}") ;;
-    *) echo "usage: $0 [run|all]" >&2; exit 2 ;;
+    screenshots) wanted=("${screenshot_packages[@]}") ;;
+    *) echo "usage: $0 [run|all|screenshots]" >&2; exit 2 ;;
 esac
 
 missing=()

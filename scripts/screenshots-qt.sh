@@ -4,6 +4,7 @@
 #   BUILD_DIR   build folder to use (default build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh screenshots
 build=${BUILD_DIR:-build/screenshots}
 cmake --preset linux -B "$build" >/dev/null
 cmake --build "$build" --target orvane_qt_scenario -j2 >/dev/null

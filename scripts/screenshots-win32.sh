@@ -2,9 +2,10 @@
 # Takes docs/screenshots/win32-main.png and win32-dialog.png from the Win32 build, running under
 # Wine on a virtual X display (Xvfb) in a throwaway Wine prefix of its own.
 #   scripts/screenshots-win32.sh [build folder, default build/windows]
-# Needs xvfb-run, wine and ImageMagick's import and convert.
+# Installs what it needs (xvfb-run, wine, ImageMagick, Wine's fonts) when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh screenshots
 build=${1:-build/windows}
 out=docs/screenshots
 

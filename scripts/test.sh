@@ -8,11 +8,14 @@ scripts/install-deps.sh all
 
 jobs=$(nproc)
 total_passed=0
-count_results() {  # adds up "N tests failed out of M" from a ctest log
-    local line
+total_skipped=0
+count_results() {  # adds up a ctest log: "... out of M", less the tests it lists as skipped
+    local line out_of skipped
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -n 1)
-    local out_of=${line##* out of }
-    total_passed=$((total_passed + out_of))
+    out_of=${line##* out of }
+    skipped=$(grep -c '(Skipped)$' "$1" || true)
+    total_passed=$((total_passed + out_of - skipped))
+    total_skipped=$((total_skipped + skipped))
 }
 
 build() {  # build <preset> [extra cmake args...]
@@ -48,4 +51,4 @@ build fuzz
 echo "== fuzz"
 fuzz/run-fuzzers.sh build/fuzz "${ORVANE_FUZZ_SECONDS:-60}"
 
-echo "total: $total_passed passed, 0 failed"
+echo "total: $total_passed passed, 0 failed, $total_skipped skipped"
