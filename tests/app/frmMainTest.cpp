@@ -14,14 +14,15 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
-#include "tests/support/CleanSettingsStore.h"
+#include "tests/support/TestStore.h"
 #include "tests/support/ScriptedToolkit.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::string_literals;
-using testing::CleanSettingsStore;
+using testing::SettingsKeys;
+using testing::TestStore;
 using testing::ProcessEnded;
 using testing::ScriptedForm;
 using testing::ScriptedToolkit;
@@ -78,7 +79,7 @@ protected:
         EXPECT_FALSE(form.IsEnabled("cmdDelete"));
     }
 
-    CleanSettingsStore store;
+    TestStore store{SettingsKeys()};
     ScriptedToolkit toolkit;
     NoFiles files;
     frmMain window{Services{toolkit, store.registry(), files}};

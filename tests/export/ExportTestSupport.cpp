@@ -1,14 +1,11 @@
 // Real temporary trees, and observers of the export's calls, for the export's tests.
 #include "tests/export/ExportTestSupport.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
-#include "platform/PlatformRegistry.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,32 +14,6 @@
 #endif
 
 namespace orvane::testing {
-
-namespace {
-constexpr char16_t kSkypeKey[] = u"Software\\Skype\\Phone";
-}
-
-TempFolder::TempFolder() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            fs::temp_directory_path() /
-            ("orvane-export-" + std::to_string(random()) + "-" + std::to_string(counter++));
-        if (fs::create_directory(candidate)) {
-            // The canonical form, so that paths the program reports compare equal.
-            path_ = fs::canonical(candidate);
-            return;
-        }
-    }
-    throw std::runtime_error("no temporary folder");
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    // Tests may leave entries read-only; removal as the owner still works on both systems.
-    fs::remove_all(path_, ignored);
-}
 
 std::u16string Text(const fs::path& path) { return path.u16string(); }
 
@@ -146,38 +117,6 @@ void RecordingFeedback::ProgressBegin(const std::u16string& caption, std::uint64
 bool RecordingFeedback::ProgressAdvance(std::uint64_t done) {
     advances.push_back(done);
     return done < stopAfter;
-}
-
-SkypeRegistry::SkypeRegistry([[maybe_unused]] const fs::path& folder) {
-#ifndef _WIN32
-    SetVariable("ORVANE_USER_STORE", Text(folder / "user.sqlite3"));
-    SetVariable("ORVANE_MACHINE_STORE", Text(folder / "machine.sqlite3"));
-#endif
-    registry_ = OpenPlatformRegistry();
-    RemoveSkypeKey();
-}
-
-SkypeRegistry::~SkypeRegistry() { RemoveSkypeKey(); }
-
-void SkypeRegistry::RemoveSkypeKey() {
-    registry_->DeleteKey(kLocalMachine, kSkypeKey);
-    registry_->DeleteKey(kLocalMachine, u"Software\\Skype");
-}
-
-void SkypeRegistry::SetSkypePath(const std::u16string& value) {
-    std::vector<std::uint8_t> bytes;
-    for (const char16_t unit : value + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    RegKey key = kNoKey;
-    if (registry_->CreateKey(kLocalMachine, kSkypeKey, key) != kRegOk) {
-        throw std::runtime_error("cannot create Skype's key");
-    }
-    const RegStatus status = registry_->SetValue(key, u"SkypePath", kRegSz, bytes.data(),
-                                                 static_cast<std::uint32_t>(bytes.size()));
-    registry_->CloseKey(key);
-    if (status != kRegOk) throw std::runtime_error("cannot write SkypePath");
 }
 
 }  // namespace orvane::testing

@@ -13,23 +13,13 @@
 #include "export/ShellFeedback.h"
 #include "platform/MessageBoxApi.h"
 #include "platform/RegistryApi.h"
+#include "tests/support/CountingRegistry.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestStore.h"
 
 namespace orvane::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with all its content at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // The path as the program's text, joined with the platform's separator.
 std::u16string Text(const fs::path& path);
@@ -114,55 +104,6 @@ class RecordingFeedback : public ShellFeedback {
     int ends = 0;
     std::vector<std::u16string> errors;
     std::uint64_t stopAfter = UINT64_MAX;  // answers "stop" once this much is done
-};
-
-// The platform's real registry, with the opened keys counted.
-class CountingRegistry : public RegistryApi {
-  public:
-    explicit CountingRegistry(RegistryApi& real) : real_(real) {}
-    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        ++opened;
-        return real_.OpenKey(root, path, key);
-    }
-    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        ++opened;
-        return real_.CreateKey(root, path, key);
-    }
-    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
-                         std::uint8_t* data, std::uint32_t& size) override {
-        return real_.QueryValue(key, name, type, data, size);
-    }
-    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
-                       const std::uint8_t* data, std::uint32_t size) override {
-        return real_.SetValue(key, name, type, data, size);
-    }
-    void CloseKey(RegKey key) override { real_.CloseKey(key); }
-    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
-        return real_.DeleteKey(root, path);
-    }
-
-    int opened = 0;
-
-  private:
-    RegistryApi& real_;
-};
-
-// The platform's registry with no Skype entry: on Linux a store of its own in `folder`, on
-// Windows the real registry with Skype's key removed now and again at the end.
-class SkypeRegistry {
-  public:
-    explicit SkypeRegistry(const fs::path& folder);
-    ~SkypeRegistry();
-    SkypeRegistry(const SkypeRegistry&) = delete;
-    SkypeRegistry& operator=(const SkypeRegistry&) = delete;
-
-    RegistryApi& registry() { return *registry_; }
-    // Writes SkypePath as text, the way Skype's setup leaves it.
-    void SetSkypePath(const std::u16string& value);
-
-  private:
-    void RemoveSkypeKey();
-    std::unique_ptr<RegistryApi> registry_;
 };
 
 }  // namespace orvane::testing

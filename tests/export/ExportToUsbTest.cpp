@@ -28,16 +28,22 @@ class ExportToUsbTest : public ::testing::Test {
         fs::create_directories(program);
         fs::create_directories(skypeData);
         fs::create_directories(installed);
-        fs::create_directories(temp.path() / "registry");
         SetVariable("APPDATA", Text(temp.path() / "appdata"));
         ResetAccountTable();
-        store = std::make_unique<SkypeRegistry>(temp.path() / "registry");
+        store =
+            std::make_unique<TestStore>(std::vector<StoreKey>{{kLocalMachine, u"Software\\Skype"}});
         registry = std::make_unique<CountingRegistry>(store->registry());
         // As the platform reports it: with a trailing separator.
         OpenFiles(Text(program) + Sep());
     }
 
     void TearDown() override { ResetAccountTable(); }
+
+    // Where Skype's own setup says it lives.
+    void SetSkypePath(const std::u16string& folder) {
+        WriteRegistryText(store->registry(), kLocalMachine, u"Software\\Skype\\Phone", u"SkypePath",
+                          folder);
+    }
 
     void OpenFiles(const std::u16string& programFolder) {
         PlatformFileSystemOptions options;
@@ -131,7 +137,7 @@ class ExportToUsbTest : public ::testing::Test {
     fs::path program = temp.path() / "program";
     fs::path skypeData = temp.path() / "appdata" / "Skype";
     fs::path installed = temp.path() / "Skype install";
-    std::unique_ptr<SkypeRegistry> store;
+    std::unique_ptr<TestStore> store;
     std::unique_ptr<CountingRegistry> registry;
     RecordingFeedback feedback;
     std::unique_ptr<FileSystemApi> real;
@@ -307,9 +313,9 @@ TEST_P(ExportSourcesTest, CopiesWhatIsThereAndWarnsAboutWhatIsNot) {
     AddSources(row.shared, row.launcher, beside);
     WriteFile(installed / "Skype.exe", "skype installed");
     if (row.skype == SkypeAt::InRegistryFolder || row.skype == SkypeAt::BesideAndInRegistryFolder) {
-        store->SetSkypePath(Text(installed));
+        SetSkypePath(Text(installed));
     } else if (row.skype == SkypeAt::RegistryNamesExe) {
-        store->SetSkypePath(Text(installed / "Skype.exe"));
+        SetSkypePath(Text(installed / "Skype.exe"));
     }
     AppendAccount(u"anna", u"pw");
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/Registry.h"
-#include "tests/platform/TestRegistry.h"
+#include "tests/platform/TestKeyPath.h"
+#include "tests/support/CountingRegistry.h"
+#include "tests/support/TestStore.h"
 
 namespace orvane {
 namespace {
@@ -49,7 +51,10 @@ void PrintTo(const Stored& stored, std::ostream* os) {
 
 class RegistryTest : public ::testing::Test {
   protected:
-    RegistryTest() : store_(CurrentCaseName()), registry_(store_.api()), key_(store_.KeyPath()) {}
+    RegistryTest()
+        : key_(test::TestKeyPath(CurrentCaseName())),
+          store_({{kCurrentUser, key_}, {kLocalMachine, key_}}),
+          registry_(store_.registry()) {}
 
     void TearDown() override { EXPECT_EQ(registry_.OpenKeys(), 0) << "a key was left open"; }
 
@@ -91,9 +96,9 @@ class RegistryTest : public ::testing::Test {
         return exists;
     }
 
-    test::TestRegistry store_;
-    test::KeyCounter registry_;
     const std::u16string key_;
+    testing::TestStore store_;
+    testing::CountingRegistry registry_;
 };
 
 TEST_F(RegistryTest, MissingKeyOrValueReadsAsDefaultAndCreatesNothing) {

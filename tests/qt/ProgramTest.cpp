@@ -19,7 +19,7 @@
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
 #include "store/StoredSettings.h"
-#include "tests/support/CleanSettingsStore.h"
+#include "tests/support/TestStore.h"
 
 extern char** environ;
 
@@ -126,7 +126,7 @@ class QtProgramTest : public ::testing::Test {
     }
     std::u16string StoredText() { return DecryptText(StoredData(), GetPassPhrase()); }
 
-    testing::CleanSettingsStore store;
+    testing::TestStore store{testing::SettingsKeys()};
 };
 
 TEST_F(QtProgramTest, FirstStartShowsTheNoticeBeforeTheEmptyMainWindow) {

@@ -12,13 +12,14 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "tests/support/ScriptedToolkit.h"
-#include "tests/support/CleanSettingsStore.h"
+#include "tests/support/TestStore.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::string_literals;
-using testing::CleanSettingsStore;
+using testing::SettingsKeys;
+using testing::TestStore;
 using testing::ProcessEnded;
 using testing::ScriptedToolkit;
 
@@ -41,12 +42,7 @@ protected:
         RegWriteBinary(reg(), root, key, name, bytes);
     }
     void WriteString(const std::u16string& name, const std::u16string& text) {
-        RegKey key = kNoKey;
-        reg().CreateKey(kCurrentUser, kSettingsKey, key);
-        std::u16string withEnd = text + u'\0';
-        reg().SetValue(key, name, kRegSz, reinterpret_cast<const std::uint8_t*>(withEnd.data()),
-                       static_cast<std::uint32_t>(withEnd.size() * 2));
-        reg().CloseKey(key);
+        testing::WriteRegistryText(reg(), kCurrentUser, kSettingsKey, name, text);
     }
     std::vector<std::u16string> Logins() {
         std::vector<std::u16string> logins;
@@ -72,7 +68,7 @@ protected:
         return false;
     }
 
-    CleanSettingsStore store;
+    TestStore store{SettingsKeys()};
 };
 
 TEST_F(StoredSettingsTest, WhatAStartDoesWithData) {

@@ -9,8 +9,8 @@ namespace orvane::testing {
 
 ScriptedForm::ScriptedForm(const FormDescription& description) {
     for (const ControlDescription& control : description.controls) {
-        controls_[std::string(control.name)] = Control{std::u16string(control.caption),
-                                                       control.enabled, {}, -1};
+        controls_[std::string(control.name)] =
+            Control{std::u16string(control.caption), control.enabled, {}, -1};
     }
 }
 
@@ -35,10 +35,10 @@ void ScriptedForm::ListClear(std::string_view list) {
 void ScriptedForm::ListAdd(std::string_view list, const std::u16string& item) {
     // A sorted list box: case is ignored, and an item goes after its equals.
     auto& items = Find(list).items;
-    const auto place = std::upper_bound(
-        items.begin(), items.end(), item, [](const std::u16string& a, const std::u16string& b) {
-            return LowerCaseLogin(a) < LowerCaseLogin(b);
-        });
+    const auto place = std::upper_bound(items.begin(), items.end(), item,
+                                        [](const std::u16string& a, const std::u16string& b) {
+                                            return LowerCaseLogin(a) < LowerCaseLogin(b);
+                                        });
     items.insert(place, item);
 }
 int ScriptedForm::ListCount(std::string_view list) {

@@ -24,7 +24,7 @@ struct ShownMessage {
 };
 
 class ScriptedForm : public Form {
-public:
+  public:
     explicit ScriptedForm(const FormDescription& description);
 
     std::u16string Text(std::string_view control) override;
@@ -45,7 +45,7 @@ public:
 
     bool closed = false;
 
-private:
+  private:
     struct Control {
         std::u16string text;
         bool enabled = true;
@@ -57,15 +57,15 @@ private:
 };
 
 class ScriptedToolkit : public Toolkit {
-public:
+  public:
     // What the user does inside the next modal window, after its Load has run.
     using DialogScript = std::function<void(ScriptedForm& dialog, FormHandler& handler)>;
 
     int RunMainForm(const FormDescription& description, FormHandler& handler) override;
     void ShowModal(const FormDescription& description, FormHandler& handler, Form& owner) override;
     void OpenWebPage(Form& owner, const std::u16string& address) override;
-    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon,
-                              MessageButtons buttons, const std::u16string& title) override;
+    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
+                              const std::u16string& title) override;
     [[noreturn]] void EndProcess() override { throw ProcessEnded{}; }
 
     std::deque<MessageAnswer> answers;  // taken in order by Yes/No boxes; OK boxes take none

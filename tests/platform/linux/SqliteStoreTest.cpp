@@ -25,7 +25,7 @@
 #include "platform/Registry.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "platform/linux/StorePaths.h"
-#include "tests/platform/linux/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace orvane {
 namespace {
@@ -130,7 +130,7 @@ TEST(SqliteStoreTest, StorePathsFollowTheEnvironment) {
 }
 
 TEST(SqliteStoreTest, FilesAppearOnTheFirstWriteWithPrivateModes) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     // With no umask the modes seen are the ones the store asks for, not the default 0644.
     const mode_t oldMask = ::umask(0);
     ScopedVariable user(kUserStoreVariable, nullptr);
@@ -172,7 +172,7 @@ TEST(SqliteStoreTest, FilesAppearOnTheFirstWriteWithPrivateModes) {
 
 // The documented layout, as a launcher reads it with plain SQL, and a value written that way.
 TEST(SqliteStoreTest, LayoutIsTheOneAnotherProgramReads) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     SqliteRegistry registry(temp / "user.db", temp / "machine.db");
     RegWriteBinary(registry, kCurrentUser, kSettingsKey, u"Data", Bytes{0xDE, 0xAD, 0x00});
     RegWriteDword(registry, kCurrentUser, kSettingsKey, u"DataVersion", -2);
@@ -233,7 +233,7 @@ TEST(SqliteStoreTest, LayoutIsTheOneAnotherProgramReads) {
 }
 
 TEST(SqliteStoreTest, DamagedStoreReadsDefaultsAndIsLeftAlone) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     // A store whose tables were overwritten past the first page, which holds the schema.
     {
         SqliteRegistry registry(temp / "broken.db", "");
@@ -281,7 +281,7 @@ TEST(SqliteStoreTest, DamagedStoreReadsDefaultsAndIsLeftAlone) {
 // A normal user may read the machine's store but not change it; CI runs as root, which file
 // modes do not stop, so there the check runs in a child that has given root up.
 TEST(SqliteStoreTest, MachineStoreThatCannotBeWrittenIsStillRead) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     const std::string file = temp / "etc/orvane/machine.db";
     {
         SqliteRegistry registry("", file);
@@ -327,7 +327,7 @@ TEST(SqliteStoreTest, MachineStoreThatCannotBeWrittenIsStillRead) {
 }
 
 TEST(SqliteStoreTest, StoreThatCannotBeCreatedDropsWritesQuietly) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     // A regular file where a folder should be stops root as well as any user.
     WriteFile(temp / "blocker", "x");
     const std::string file = temp / "blocker/orvane/user.db";
@@ -343,7 +343,7 @@ TEST(SqliteStoreTest, StoreThatCannotBeCreatedDropsWritesQuietly) {
 }
 
 TEST(SqliteStoreTest, InvalidNamesAreRefused) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     SqliteRegistry registry(temp / "user.db", "");
     const std::u16string lone(1, char16_t{0xD800});
     for (const std::u16string& path :
@@ -381,7 +381,7 @@ std::optional<std::uint32_t> SerialOf(const ByteArray& bytes) {
 }
 
 TEST(SqliteStoreTest, WriterKilledMidWriteLeavesOldOrNewValueAndReadersNeverSeeHalf) {
-    const test::TempFolder temp;
+    const testing::TempFolder temp;
     const std::string file = temp / "user.db";
     // Unset when the read gave up waiting for the writer's lock, which is no torn value.
     const auto read = [&file] {

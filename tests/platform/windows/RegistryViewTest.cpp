@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/Registry.h"
-#include "tests/platform/TestRegistry.h"
+#include "tests/platform/TestKeyPath.h"
+#include "tests/support/TestStore.h"
 
 namespace orvane {
 namespace {
@@ -34,10 +35,11 @@ bool KeyExists(REGSAM view, const std::u16string& path) {
 }
 
 TEST(RegistryViewTest, LocalMachineIsReadAndChangedInThe32BitView) {
-    test::TestRegistry store("RegistryViewTest");
-    RegistryApi& api = store.api();
-    const std::u16string phone = store.KeyPath() + u"\\Skype\\Phone";
-    const std::u16string legacy = store.KeyPath() + u"\\Orvne";
+    const std::u16string root = test::TestKeyPath("RegistryViewTest");
+    testing::TestStore store({{kLocalMachine, root}});
+    RegistryApi& api = store.registry();
+    const std::u16string phone = root + u"\\Skype\\Phone";
+    const std::u16string legacy = root + u"\\Orvne";
 
     PutText(KEY_WOW64_32KEY, phone, L"SkypePath", L"C:\\Skype32");
     PutText(KEY_WOW64_64KEY, phone, L"SkypePath", L"C:\\Skype64");
@@ -49,9 +51,9 @@ TEST(RegistryViewTest, LocalMachineIsReadAndChangedInThe32BitView) {
     EXPECT_FALSE(KeyExists(KEY_WOW64_32KEY, legacy));
     EXPECT_TRUE(KeyExists(KEY_WOW64_64KEY, legacy));
 
-    RegWriteDword(api, kLocalMachine, store.KeyPath() + u"\\Written", u"VC", 1);
-    EXPECT_TRUE(KeyExists(KEY_WOW64_32KEY, store.KeyPath() + u"\\Written"));
-    EXPECT_FALSE(KeyExists(KEY_WOW64_64KEY, store.KeyPath() + u"\\Written"));
+    RegWriteDword(api, kLocalMachine, root + u"\\Written", u"VC", 1);
+    EXPECT_TRUE(KeyExists(KEY_WOW64_32KEY, root + u"\\Written"));
+    EXPECT_FALSE(KeyExists(KEY_WOW64_64KEY, root + u"\\Written"));
 }
 
 }  // namespace
