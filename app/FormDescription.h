@@ -16,7 +16,7 @@ enum class ControlKind {
     PasswordBox,  // a text box that shows "*" for every character and has no input method
     ListBox,      // sorted, single selection
     PushButton,
-    PictureBox,   // shows the banner, reports clicks
+    PictureBox,  // shows the banner, reports clicks
 };
 
 struct ControlDescription {

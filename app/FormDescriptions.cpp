@@ -1,7 +1,7 @@
 // The controls of the main window and of the account dialog.
-#include "app/FormDescription.h"
-
 #include <array>
+
+#include "app/FormDescription.h"
 
 namespace orvane {
 

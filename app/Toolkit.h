@@ -20,7 +20,7 @@ enum class CloseReason {
 
 // A window made from a FormDescription. Controls are addressed by their names in it.
 class Form {
-public:
+  public:
     virtual ~Form() = default;
 
     virtual std::u16string Text(std::string_view control) = 0;
@@ -33,7 +33,7 @@ public:
     virtual void ListAdd(std::string_view list, const std::u16string& item) = 0;
     virtual int ListCount(std::string_view list) = 0;
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
-    virtual int ListSelectedIndex(std::string_view list) = 0;  // -1 when nothing is selected
+    virtual int ListSelectedIndex(std::string_view list) = 0;       // -1 when nothing is selected
     virtual void ListSelect(std::string_view list, int index) = 0;  // -1 selects nothing
 
     // Closes the window once the running event handler has returned. Closing this way asks
@@ -43,7 +43,7 @@ public:
 
 // A window's event handlers.
 class FormHandler {
-public:
+  public:
     virtual ~FormHandler() = default;
 
     // Runs once, after the window is made and before it is first shown.
@@ -57,7 +57,7 @@ public:
 };
 
 class Toolkit : public MessageBoxApi, public ProcessControl {
-public:
+  public:
     // Makes the main window, runs its Load, shows it at the system's default place and handles
     // events until it has closed; returns the process's exit code.
     virtual int RunMainForm(const FormDescription& description, FormHandler& handler) = 0;

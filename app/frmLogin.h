@@ -15,14 +15,14 @@ inline constexpr char16_t kPasswordsDiffer[] = u"The passwords did not match.";
 
 // Adds an account when EditLogin is empty, otherwise changes the entry that EditLogin names.
 class frmLogin : public FormHandler {
-public:
+  public:
     explicit frmLogin(MessageBoxApi& messages) : messages_(messages) {}
 
     void Load(Form& form) override;
     void Click(Form& form, std::string_view control) override;
     bool QueryClose(Form& form, CloseReason reason) override;
 
-private:
+  private:
     void Command1_Click(Form& form);
     void Command2_Click(Form& form);
     void Warn(const std::u16string& text);

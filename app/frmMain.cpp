@@ -21,14 +21,14 @@ void frmMain::Load(Form& form) {
 }
 
 void frmMain::Click(Form& form, std::string_view control) {
-    if (control == kList) lst_Click(form);
-    else if (control == "cmdAdd") cmdAdd_Click(form);
-    else if (control == "cmdModify") cmdModify_Click(form);
-    else if (control == "cmdDelete") cmdDelete_Click(form);
-    else if (control == "cmdSave") cmdSave_Click();
-    else if (control == "cmdCancel") cmdCancel_Click();
-    else if (control == "Command1") Command1_Click();
-    else if (control == "Picture1") Picture1_Click(form);
+    if (control == kList) return lst_Click(form);
+    if (control == "cmdAdd") return cmdAdd_Click(form);
+    if (control == "cmdModify") return cmdModify_Click(form);
+    if (control == "cmdDelete") return cmdDelete_Click(form);
+    if (control == "cmdSave") return cmdSave_Click();
+    if (control == "cmdCancel") return cmdCancel_Click();
+    if (control == "Command1") return Command1_Click();
+    if (control == "Picture1") return Picture1_Click(form);
 }
 
 bool frmMain::QueryClose(Form&, CloseReason reason) {

@@ -10,7 +10,7 @@
 namespace orvane {
 
 class frmMain : public FormHandler {
-public:
+  public:
     explicit frmMain(Services services) : services_(services) {}
 
     void Load(Form& form) override;
@@ -22,7 +22,7 @@ public:
 
     std::u16string AppPath();
 
-private:
+  private:
     void lst_Click(Form& form);
     void cmdAdd_Click(Form& form);
     void cmdModify_Click(Form& form);

@@ -16,7 +16,7 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
 class MessageBoxApi {
-public:
+  public:
     virtual ~MessageBoxApi() = default;
 
     // Shows a modal box and waits for the answer. Closing a YesNo box without a button (which

@@ -4,7 +4,7 @@
 namespace orvane {
 
 class ProcessControl {
-public:
+  public:
     virtual ~ProcessControl() = default;
 
     // Ends the process now: no further window event runs. Never returns; a test stand-in

@@ -1,11 +1,10 @@
 // The account dialog: prefill, the checks in their order, and what OK writes into the table.
-#include "app/frmLogin.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
+#include "app/frmLogin.h"
 #include "store/AccountTable.h"
 #include "tests/support/ScriptedToolkit.h"
 
@@ -45,7 +44,7 @@ struct OkCase {
 };
 
 class frmLoginTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetAccountTable();
         EditLogin.clear();
@@ -59,27 +58,67 @@ protected:
 TEST_F(frmLoginTest, OkChecksAndWrites) {
     const std::vector<Entry> ab = {{u"anna", u"pa"}, {u"bob", u"pb"}};
     const std::vector<OkCase> cases = {
-        {"add trims the login only", {}, u"", u"  anna  ", u" pw ", u" pw ", {},
-         {{u"anna", u" pw "}}, u"anna"},
-        {"a tab is content", {}, u"", u"\tanna", u"pw", u"pw", {}, {{u"\tanna", u"pw"}},
-         u"\tanna"},
-        {"login of spaces keeps its spaces", {}, u"", u"   ", u"pw", u"pw", kLoginMissing, {},
+        {"add trims the login only",
+         {},
+         u"",
+         u"  anna  ",
+         u" pw ",
+         u" pw ",
+         {},
+         {{u"anna", u" pw "}},
+         u"anna"},
+        {"a tab is content", {}, u"", u"\tanna", u"pw", u"pw", {}, {{u"\tanna", u"pw"}}, u"\tanna"},
+        {"login of spaces keeps its spaces",
+         {},
+         u"",
+         u"   ",
+         u"pw",
+         u"pw",
+         kLoginMissing,
+         {},
          u"   "},
-        {"trimmed login shows although a later check fails", {}, u"", u" anna ", u"", u"",
-         kPasswordEmpty, {}, u"anna"},
+        {"trimmed login shows although a later check fails",
+         {},
+         u"",
+         u" anna ",
+         u"",
+         u"",
+         kPasswordEmpty,
+         {},
+         u"anna"},
         {"password of spaces", {}, u"", u"anna", u"  ", u"  ", kPasswordEmpty, {}, u"anna"},
         {"retype empty", {}, u"", u"anna", u"pw", u"", kRetypeEmpty, {}, u"anna"},
-        {"a leading space differs", {}, u"", u"anna", u" pw", u"pw", kPasswordsDiffer, {},
-         u"anna"},
+        {"a leading space differs", {}, u"", u"anna", u" pw", u"pw", kPasswordsDiffer, {}, u"anna"},
         {"case differs", {}, u"", u"anna", u"Pw", u"pw", kPasswordsDiffer, {}, u"anna"},
         {"only the first failing check speaks", {}, u"", u"", u"", u"x", kLoginMissing, {}, u""},
         {"duplicate names the login as typed", ab, u"", u" ANNA ", u"x", u"x",
          u"Account ANNA already saved for autologin.", ab, u"ANNA"},
-        {"modify may rename onto another login", ab, u"bob", u"anna", u"n", u"n", {},
-         {{u"anna", u"pa"}, {u"anna", u"n"}}, u"anna"},
-        {"modify acts on the first case-insensitive match", {{u"Anna", u"1"}, {u"anna", u"2"}},
-         u"anna", u"anna", u"3", u"3", {}, {{u"anna", u"3"}, {u"anna", u"2"}}, u"anna"},
-        {"modify of a vanished login writes nothing", ab, u"carl", u"carl", u"c", u"c", {}, ab,
+        {"modify may rename onto another login",
+         ab,
+         u"bob",
+         u"anna",
+         u"n",
+         u"n",
+         {},
+         {{u"anna", u"pa"}, {u"anna", u"n"}},
+         u"anna"},
+        {"modify acts on the first case-insensitive match",
+         {{u"Anna", u"1"}, {u"anna", u"2"}},
+         u"anna",
+         u"anna",
+         u"3",
+         u"3",
+         {},
+         {{u"anna", u"3"}, {u"anna", u"2"}},
+         u"anna"},
+        {"modify of a vanished login writes nothing",
+         ab,
+         u"carl",
+         u"carl",
+         u"c",
+         u"c",
+         {},
+         ab,
          u"carl"},
     };
     for (const OkCase& c : cases) {
@@ -129,7 +168,8 @@ TEST_F(frmLoginTest, ModifyPrefillsFromTheFirstMatchAndOkUnchangedKeepsThePlace)
     EXPECT_EQ(form.Text("txtpass2"), u"secret");
     dialog.Click(form, "Command2");
     EXPECT_TRUE(form.closed);
-    EXPECT_EQ(Table(), (std::vector<Entry>{{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}}));
+    EXPECT_EQ(Table(),
+              (std::vector<Entry>{{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}}));
 }
 
 TEST_F(frmLoginTest, PrefillOfABlankPasswordFailsItsCheck) {

@@ -1,7 +1,5 @@
 // The main window's logic: the list, the account buttons, save, cancel, closing and the banner,
 // with a scripted toolkit over the real settings store.
-#include "app/frmMain.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,28 +7,29 @@
 
 #include "BuildSettings.h"
 #include "app/frmLogin.h"
+#include "app/frmMain.h"
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
-#include "tests/support/TestStore.h"
 #include "tests/support/ScriptedToolkit.h"
+#include "tests/support/TestStore.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::string_literals;
-using testing::SettingsKeys;
-using testing::TestStore;
 using testing::ProcessEnded;
 using testing::ScriptedForm;
 using testing::ScriptedToolkit;
+using testing::SettingsKeys;
+using testing::TestStore;
 using Items = std::vector<std::u16string>;
 
 // The windows' logic never reaches the file system outside the export.
 class NoFiles : public FileSystemApi {
-public:
+  public:
     std::u16string ProgramFolder() override { return u"C:\\Program Files\\Orvane\\"; }
     std::u16string GetEnvironment(const std::u16string&) override { return {}; }
     std::u16string ListFirstName(const std::u16string&, bool) override { return {}; }
@@ -51,7 +50,7 @@ ScriptedToolkit::DialogScript Type(std::u16string login, std::u16string password
 }
 
 class frmMainTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EditLogin.clear(); }
 
     // Stores accounts as an earlier run would have saved them.
@@ -177,7 +176,8 @@ TEST_F(frmMainTest, DeletingEveryAccountThenSavingStoresTheEmptyMarker) {
     form.UserSelects(window, u"anna");
     window.Click(form, "cmdDelete");
     EXPECT_TRUE(Ends("cmdSave"));
-    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), Bytes(2, 0));
+    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+              Bytes(2, 0));
 }
 
 TEST_F(frmMainTest, CancelEndsWithoutWritingOrAsking) {
@@ -207,7 +207,8 @@ TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
 
     toolkit.answers = {MessageAnswer::Yes};
     EXPECT_THROW(window.QueryClose(form, CloseReason::UserCommand), ProcessEnded);
-    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), Bytes(2, 0));
+    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+              Bytes(2, 0));
 }
 
 TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
@@ -224,7 +225,8 @@ TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
 TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
     Start();
     AppendAccount(u"anna", u"a");
-    if (!store.BreakWrites()) GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
+    if (!store.BreakWrites())
+        GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
     frmMain broken{Services{toolkit, store.registry(), files}};
     toolkit.messages.clear();
     toolkit.answers = {MessageAnswer::Yes};

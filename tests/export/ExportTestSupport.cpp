@@ -6,7 +6,6 @@
 #include <iterator>
 #include <stdexcept>
 
-
 #ifdef _WIN32
 #include <windows.h>
 #else

@@ -1,6 +1,4 @@
 // Building and parsing the account text, byte for byte as the launcher reads it.
-#include "store/AccountText.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "store/AccountTable.h"
+#include "store/AccountText.h"
 
 namespace orvane {
 namespace {
@@ -27,10 +26,12 @@ std::vector<Row> TableRows() {
     return rows;
 }
 
-bool operator==(const Row& a, const Row& b) { return a.login == b.login && a.password == b.password; }
+bool operator==(const Row& a, const Row& b) {
+    return a.login == b.login && a.password == b.password;
+}
 
 class AccountTextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetAccountTable(); }
 };
 
@@ -65,8 +66,12 @@ TEST_F(AccountTextTest, ParseCases) {
         {"no trailing separator", u"OVanna\0pa"s, true, {{u"anna", u"pa"}}},
         {"extra fields are ignored", u"OVanna\0pa\0x\0y\0\0"s, true, {{u"anna", u"pa"}}},
         {"piece starting with NUL is skipped",
-         u"OVanna\0\0\0Bob\0pb\0\0carl\0pc\0\0"s, true, {{u"carl", u"pc"}}},
-        {"login without password field is skipped", u"OVanna\0\0Bob\0pb\0\0"s, true,
+         u"OVanna\0\0\0Bob\0pb\0\0carl\0pc\0\0"s,
+         true,
+         {{u"carl", u"pc"}}},
+        {"login without password field is skipped",
+         u"OVanna\0\0Bob\0pb\0\0"s,
+         true,
          {{u"Bob", u"pb"}}},
         {"duplicates are kept", u"OVa\0x\0\0A\0y\0\0"s, true, {{u"a", u"x"}, {u"A", u"y"}}},
         {"fields are taken untrimmed", u"OV anna \0 p \0\0"s, true, {{u" anna ", u" p "}}},
@@ -99,7 +104,8 @@ TEST_F(AccountTextTest, RandomTablesSurviveBuildThenParse) {
         for (int i = 0; i < count; ++i) {
             std::u16string login, password;
             for (int k = length(random); k > 0; --k) login += static_cast<char16_t>(unit(random));
-            for (int k = length(random); k > 0; --k) password += static_cast<char16_t>(unit(random));
+            for (int k = length(random); k > 0; --k)
+                password += static_cast<char16_t>(unit(random));
             AppendAccount(login, password);
             if (i % 3 == 2) {
                 Accounts.back().Login.clear();  // a deleted entry leaves no trace

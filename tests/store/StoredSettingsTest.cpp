@@ -1,6 +1,4 @@
 // Loading, moving and saving the account table against the real settings store.
-#include "store/StoredSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +9,7 @@
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
+#include "store/StoredSettings.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TestStore.h"
 
@@ -18,10 +17,10 @@ namespace orvane {
 namespace {
 
 using namespace std::string_literals;
-using testing::SettingsKeys;
-using testing::TestStore;
 using testing::ProcessEnded;
 using testing::ScriptedToolkit;
+using testing::SettingsKeys;
+using testing::TestStore;
 
 const ByteArray kAbsent;  // reading with this default tells an absent value apart
 
@@ -30,7 +29,7 @@ Bytes Protect(const std::u16string& accountText) {
 }
 
 class StoredSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetAccountTable(); }
 
     RegistryApi& reg() { return store.registry(); }
@@ -46,7 +45,8 @@ protected:
     }
     std::vector<std::u16string> Logins() {
         std::vector<std::u16string> logins;
-        for (std::int32_t i = 0; i <= AccountCount; ++i) logins.push_back(Accounts[std::size_t(i)].Login);
+        for (std::int32_t i = 0; i <= AccountCount; ++i)
+            logins.push_back(Accounts[std::size_t(i)].Login);
         return logins;
     }
     // Runs the load as a start of the program does and returns the one message it showed.
@@ -85,16 +85,32 @@ TEST_F(StoredSettingsTest, WhatAStartDoesWithData) {
     const std::vector<Case> cases = {
         {"absent", std::nullopt, kFirstRunNotice, {}, std::nullopt, std::nullopt},
         {"one byte", Bytes{0}, kFirstRunNotice, {}, Bytes{0}, std::nullopt},
-        {"two bytes of any content", Bytes{0xFF, 0x01}, kFirstRunNotice, {}, Bytes{0xFF, 0x01},
+        {"two bytes of any content",
+         Bytes{0xFF, 0x01},
+         kFirstRunNotice,
+         {},
+         Bytes{0xFF, 0x01},
          std::nullopt},
         {"zero length", Bytes{}, kFirstRunNotice, {}, Bytes{}, std::nullopt},
         {"stored accounts", accounts, std::nullopt, {u"anna", u"bob"}, accounts, std::nullopt},
         {"three bytes", Bytes{1, 2, 3}, kInvalidDataWarning, {}, Bytes(4, 0), Bytes{1, 2, 3}},
-        {"the invalid marker itself", Bytes(4, 0), kInvalidDataWarning, {}, Bytes(4, 0),
+        {"the invalid marker itself",
+         Bytes(4, 0),
+         kInvalidDataWarning,
+         {},
+         Bytes(4, 0),
          std::nullopt},
-        {"a block that does not decrypt", Bytes(32, 0x5A), kInvalidDataWarning, {}, Bytes(4, 0),
+        {"a block that does not decrypt",
+         Bytes(32, 0x5A),
+         kInvalidDataWarning,
+         {},
+         Bytes(4, 0),
          Bytes(32, 0x5A)},
-        {"text without the magic", notAccountText, kInvalidDataWarning, {}, Bytes(4, 0),
+        {"text without the magic",
+         notAccountText,
+         kInvalidDataWarning,
+         {},
+         Bytes(4, 0),
          notAccountText},
     };
     for (const Case& c : cases) {
@@ -228,7 +244,8 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
 }
 
 TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
-    if (!store.BreakWrites()) GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
+    if (!store.BreakWrites())
+        GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
     AppendAccount(u"anna", u"pa");
     ScriptedToolkit toolkit;
     EXPECT_FALSE(Save(toolkit));
