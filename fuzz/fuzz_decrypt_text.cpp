@@ -4,8 +4,7 @@
 #include <string>
 
 #include "crypto/mdlAES.h"
-#include "store/AccountTable.h"
-#include "store/AccountText.h"
+#include "fuzz/ParseIntoFreshTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvane;
@@ -20,12 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
 
-    ResetAccountTable();
-    if (ParseAccountText(text)) {
-        for (std::int32_t i = 0; i <= AccountCount; ++i) {
-            if (Accounts[static_cast<std::size_t>(i)].Login.empty()) __builtin_trap();
-        }
-    }
-    ResetAccountTable();
+    ParseIntoFreshTable(text);
     return 0;
 }
