@@ -6,6 +6,7 @@
 
 #include "app/frmLogin.h"
 #include "store/AccountTable.h"
+#include "tests/support/AccountRows.h"
 #include "tests/support/ScriptedToolkit.h"
 
 namespace orvane {
@@ -14,24 +15,7 @@ namespace {
 using testing::ScriptedForm;
 using testing::ScriptedToolkit;
 
-struct Entry {
-    std::u16string login, password;
-    bool operator==(const Entry&) const = default;
-};
-
-std::vector<Entry> Table() {
-    std::vector<Entry> rows;
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        rows.push_back({Accounts[static_cast<std::size_t>(i)].Login,
-                        Accounts[static_cast<std::size_t>(i)].Password});
-    }
-    return rows;
-}
-
-void Fill(const std::vector<Entry>& rows) {
-    ResetAccountTable();
-    for (const Entry& row : rows) AppendAccount(row.login, row.password);
-}
+using Entry = testing::AccountRow;
 
 struct OkCase {
     const char* name;
@@ -123,7 +107,7 @@ TEST_F(frmLoginTest, OkChecksAndWrites) {
     };
     for (const OkCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Fill(c.table);
+        testing::FillTable(c.table);
         EditLogin = c.editLogin;
         toolkit.messages.clear();
         ScriptedForm box(frmLoginDescription());
@@ -144,23 +128,23 @@ TEST_F(frmLoginTest, OkChecksAndWrites) {
             EXPECT_TRUE(toolkit.messages.empty());
             EXPECT_TRUE(box.closed);
         }
-        EXPECT_EQ(Table(), c.tableAfter);
+        EXPECT_EQ(testing::TableRows(), c.tableAfter);
         EXPECT_EQ(box.Text("txtuser"), c.loginBoxAfter);
     }
 }
 
 TEST_F(frmLoginTest, AddingALoginDeletedEarlierAppendsANewEntry) {
-    Fill({{u"anna", u"old"}});
+    testing::FillTable({{u"anna", u"old"}});
     DeleteAccount(u"anna");
     form.SetText("txtuser", u"anna");
     form.SetText("txtpass", u"new");
     form.SetText("txtpass2", u"new");
     dialog.Click(form, "Command2");
-    EXPECT_EQ(Table(), (std::vector<Entry>{{u"", u"old"}, {u"anna", u"new"}}));
+    EXPECT_EQ(testing::TableRows(), (std::vector<Entry>{{u"", u"old"}, {u"anna", u"new"}}));
 }
 
 TEST_F(frmLoginTest, ModifyPrefillsFromTheFirstMatchAndOkUnchangedKeepsThePlace) {
-    Fill({{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}});
+    testing::FillTable({{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}});
     EditLogin = u"ANNA";
     dialog.Load(form);
     EXPECT_EQ(form.Text("txtuser"), u"Anna");
@@ -168,12 +152,12 @@ TEST_F(frmLoginTest, ModifyPrefillsFromTheFirstMatchAndOkUnchangedKeepsThePlace)
     EXPECT_EQ(form.Text("txtpass2"), u"secret");
     dialog.Click(form, "Command2");
     EXPECT_TRUE(form.closed);
-    EXPECT_EQ(Table(),
+    EXPECT_EQ(testing::TableRows(),
               (std::vector<Entry>{{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}}));
 }
 
 TEST_F(frmLoginTest, PrefillOfABlankPasswordFailsItsCheck) {
-    Fill({{u"anna", u"   "}});
+    testing::FillTable({{u"anna", u"   "}});
     EditLogin = u"anna";
     dialog.Load(form);
     dialog.Click(form, "Command2");
@@ -182,7 +166,7 @@ TEST_F(frmLoginTest, PrefillOfABlankPasswordFailsItsCheck) {
 }
 
 TEST_F(frmLoginTest, AddStartsEmptyAndCancelOrCloseBoxChangeNothing) {
-    Fill({{u"anna", u"pa"}});
+    testing::FillTable({{u"anna", u"pa"}});
     dialog.Load(form);
     EXPECT_EQ(form.Text("txtuser"), u"");
     EXPECT_EQ(form.Text("txtpass"), u"");
@@ -193,7 +177,7 @@ TEST_F(frmLoginTest, AddStartsEmptyAndCancelOrCloseBoxChangeNothing) {
     dialog.Click(form, "Command1");
     EXPECT_TRUE(form.closed);
     EXPECT_TRUE(toolkit.messages.empty());
-    EXPECT_EQ(Table(), (std::vector<Entry>{{u"anna", u"pa"}}));
+    EXPECT_EQ(testing::TableRows(), (std::vector<Entry>{{u"anna", u"pa"}}));
 }
 
 }  // namespace

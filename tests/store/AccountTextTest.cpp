@@ -7,28 +7,15 @@
 
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
+#include "tests/support/AccountRows.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::string_literals;
 
-struct Row {
-    std::u16string login, password;
-};
-
-std::vector<Row> TableRows() {
-    std::vector<Row> rows;
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        rows.push_back({Accounts[static_cast<std::size_t>(i)].Login,
-                        Accounts[static_cast<std::size_t>(i)].Password});
-    }
-    return rows;
-}
-
-bool operator==(const Row& a, const Row& b) {
-    return a.login == b.login && a.password == b.password;
-}
+using Row = testing::AccountRow;
+using testing::TableRows;
 
 class AccountTextTest : public ::testing::Test {
   protected:
