@@ -65,12 +65,47 @@ ProgramDriver::~ProgramDriver() {
     CloseHandle(process_.hProcess);
 }
 
-bool ProgramDriver::Start(const std::wstring& path) {
+namespace {
+// This process's environment with `changes` applied, as a block for CreateProcessW: entries
+// stay sorted by name without regard to case, as Windows keeps them.
+std::wstring EnvironmentBlock(const ProgramDriver::Environment& changes) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1) {
+            entries.emplace_back(entry);
+        }
+        FreeEnvironmentStringsW(own);
+    }
+    // Entries for drives' current folders start with "=", which is part of their name.
+    const auto nameOf = [](const std::wstring& entry) {
+        return entry.substr(0, entry.find(L'=', 1));
+    };
+    for (const auto& [name, value] : changes) {
+        const auto after = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+            return _wcsicmp(nameOf(entry).c_str(), name.c_str()) >= 0;
+        });
+        if (after != entries.end() && _wcsicmp(nameOf(*after).c_str(), name.c_str()) == 0) {
+            *after = name + L"=" + value;
+        } else {
+            entries.insert(after, name + L"=" + value);
+        }
+    }
+    std::wstring block;
+    for (const std::wstring& entry : entries) block += entry + L'\0';
+    return block + L'\0';
+}
+}  // namespace
+
+bool ProgramDriver::Start(const std::wstring& path, const Environment& changes) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + path + L"\"";
-    return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process_) != 0;
+    std::wstring environment;
+    if (!changes.empty()) environment = EnvironmentBlock(changes);
+    return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                          CREATE_UNICODE_ENVIRONMENT,
+                          environment.empty() ? nullptr : environment.data(), nullptr, &startup,
+                          &process_) != 0;
 }
 
 std::vector<HWND> ProgramDriver::TopLevelWindows() const {
@@ -269,8 +304,12 @@ std::optional<DWORD> ReadDword(const wchar_t* name) {
 std::optional<std::vector<Account>> StoredAccounts() {
     const auto data = ReadBinary(L"Data");
     if (!data) return std::nullopt;
+    return DecryptAccounts(*data);
+}
+
+std::optional<std::vector<Account>> DecryptAccounts(const std::vector<BYTE>& data) {
     ResetAccountTable();
-    if (!ParseAccountText(DecryptText(Bytes(data->begin(), data->end()), GetPassPhrase()))) {
+    if (!ParseAccountText(DecryptText(Bytes(data.begin(), data.end()), GetPassPhrase()))) {
         return std::nullopt;
     }
     std::vector<Account> accounts;

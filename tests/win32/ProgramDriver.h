@@ -49,8 +49,11 @@ class ProgramDriver {
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;
 
+    // Variables the started program sees on top of (or instead of) this process's own.
+    using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
+
     // Starts the program; false when it could not be started.
-    bool Start(const std::wstring& path = ProgramPath());
+    bool Start(const std::wstring& path = ProgramPath(), const Environment& changes = {});
     DWORD ProcessId() const { return process_.dwProcessId; }
     HANDLE Process() const { return process_.hProcess; }
 
@@ -108,6 +111,9 @@ std::optional<DWORD> ReadDword(const wchar_t* name);
 // account text.
 using Account = std::pair<std::u16string, std::u16string>;
 std::optional<std::vector<Account>> StoredAccounts();
+// The accounts in protected bytes as Data or an exported orvane.usb hold them, read back the
+// way the launcher reads them; nullopt when they hold no account text.
+std::optional<std::vector<Account>> DecryptAccounts(const std::vector<BYTE>& data);
 // Stores accounts as an earlier run of the program would have saved them.
 void WriteAccounts(const std::vector<Account>& accounts);
 }  // namespace settings
