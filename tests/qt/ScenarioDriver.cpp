@@ -2,7 +2,8 @@
 // files) and works it as a user would, from a script given as arguments, one command each.
 // What it sees goes to standard output, one line per observation, for the test to compare:
 //
-//   box <answer>           wait for a message box; print it; click <answer> (Ok, Yes or No)
+//   box <answer>           wait for a message box; print it (its line breaks as \r and \n) and
+//                          click <answer> (Ok, Yes or No)
 //   list                   wait for the main window to be idle; print its list and buttons
 //   dialog                 wait for the account dialog to be idle; print its boxes and focus
 //   click <control>        click a control of the topmost window with the mouse
@@ -76,6 +77,12 @@ bool IsIdle(QWidget* form) {
 }
 
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+
+// Keeps a box's text on its one line of the transcript.
+QString OneLine(QString text) {
+    return text.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
 
 QString NameOf(const QWidget* widget) {
     return widget != nullptr ? widget->objectName() : QStringLiteral("none");
@@ -217,7 +224,7 @@ class Driver {
                            : QStringLiteral("none"),
                        NameOf(box->parentWidget()),
                        box->textFormat() == Qt::PlainText ? QString() : QStringLiteral(" rich"),
-                       box->text()));
+                       OneLine(box->text())));
         QAbstractButton* button = box->button(ButtonNamed(answer));
         if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
         ClickAt(button, button->rect().center());
