@@ -26,7 +26,7 @@ QtShellFeedback::~QtShellFeedback() { ProgressEnd(); }
 void QtShellFeedback::ProgressBegin(const std::u16string& caption, std::uint64_t total) {
     ProgressEnd();
     total_ = total;
-    QWidget* owner = QApplication::activeWindow();
+    QWidget* owner = ownerWindow_();
     dialog_ = new QProgressDialog(FromText(caption), QStringLiteral("Cancel"), 0, kSteps, owner);
     dialog_->setWindowTitle(FromText(caption));
     // Modal to the window that started it: the user cannot start another run meanwhile, and the
@@ -59,7 +59,12 @@ void QtShellFeedback::ProgressEnd() {
 }
 
 void QtShellFeedback::ReportError(const std::u16string& title, const std::u16string& text) {
-    QMessageBox::warning(QApplication::activeWindow(), FromText(title), FromText(text));
+    QMessageBox box(QMessageBox::Warning, FromText(title), FromText(text), QMessageBox::Ok,
+                    ownerWindow_());
+    // Paths come from the user's folders: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }
 
 }  // namespace orvane

@@ -43,10 +43,11 @@ class QtToolkit final : public Toolkit {
     // every write before returning from it.
     [[noreturn]] static void EndProcessNow();
 
-  private:
-    // The window that message boxes and modal dialogs belong to: the topmost one open and shown.
+    // The window that message boxes, modal dialogs and copy windows belong to: the topmost one
+    // open and shown; nullptr before the main window shows.
     QWidget* ActiveWindow() const;
 
+  private:
     ProcessEnder ender_;
     QMetaObject::Connection sessionConnection_;
     QPixmap banner_;

@@ -275,14 +275,17 @@ TEST_F(QtUsbExportTest, ALoginThatIsNotAPlainFolderNameGetsNoProfileButKeepsItsR
     EXPECT_FALSE(fs::exists(programFolder / "evil"));
 }
 
+// The warnings just before the copy leave Qt with no active window for a moment; the error
+// window must still belong to the main window.
 TEST_F(QtUsbExportTest, AFailedCopyShowsTheErrorWindowAndTheRunGoesOn) {
-    AddSources(true, true, true);
+    AddSources(true, false, false);
     fs::create_directories(skypeData / "alice");
     ASSERT_EQ(mkfifo((skypeData / "alice" / "pipe").c_str(), 0600), 0);
     StoreAccounts({{u"alice", u"a"}});
 
-    Expect({"click Command1", "box Ok", "box Ok", "list", "click cmdCancel"},
-           {"box Warning \"Error Copying File or Folder\" Ok default=Ok over=frmMain rich: Cannot "
+    Expect({"click Command1", "box Ok", "box Ok", "box Ok", "box Ok", "list", "click cmdCancel"},
+           {NotFound("Orvane.exe"), NotFound("Skype.exe"),
+            "box Warning \"Error Copying File or Folder\" Ok default=Ok over=frmMain: Cannot "
             "copy '" +
                 (skypeData / "alice" / "pipe").string() + "': It is neither a file nor a folder.",
             Closing(), List("alice"), "end-process"});
