@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev libsqlite3-dev)
 all_packages=("${run_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev
-    mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth clang-14 libclang-rt-14-dev
+    mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth clang-14 libclang-rt-14-dev clang-format
     util-linux)
 screenshot_packages=("${all_packages[@]}" imagemagick fonts-wine)
 

@@ -35,6 +35,11 @@ run_ctest() {  # run_ctest <preset>
 
 mkdir -p build
 
+echo "== format"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
+
 build linux
 run_ctest linux
 
