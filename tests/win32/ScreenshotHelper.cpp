@@ -53,7 +53,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring folder = WindowsPath(argv[1]);
 
     settings::Reset();
-    settings::WriteAccounts({{u"skype.anna", u"a"}, {u"bob_1984", u"b"}, {u"Carla.M", u"c"}});
+    settings::WriteAccounts(
+        {{u"skype.anna", u"s3cret!x"}, {u"bob_1984", u"Tr0ub4dor"}, {u"Carla.M", u"pa55word"}});
     ProgramDriver program;
     if (!program.Start()) return Fail("cannot start the program");
     HWND main = program.WaitForMainWindow();
