@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -67,6 +68,33 @@ bool Counts(const struct stat& entry, bool foldersCount) {
 // A missing folder on the way means nothing matches; any other failure is an error.
 bool MeansNoMatch(int error) { return error == ENOENT || error == ENOTDIR; }
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The name of the existing entry `name` in `folder` as the folder stores it. A file system that
+// ignores case (FAT, exFAT, CIFS, ext4 casefold) finds "Orvane-USB" as "orvane-usb" too, and
+// only the folder's own listing tells them apart; the exact name wins where both are stored.
+// Letters are folded as ASCII only: a name stored with other letters in another case, or in a
+// folder that cannot be read, keeps the name asked for.
+std::string StoredName(const std::string& folder, const std::string& name) {
+    DIR* stream = ::opendir(folder.c_str());
+    if (stream == nullptr) return name;
+    bool exact = false;
+    std::optional<std::string> folded;
+    while (!exact) {
+        const dirent* item = ::readdir(stream);
+        if (item == nullptr) break;
+        const std::string_view stored = item->d_name;
+        exact = stored == name;
+        if (!folded && EqualIgnoringAsciiCase(stored, name)) folded = std::string(stored);
+    }
+    ::closedir(stream);
+    return exact ? name : folded.value_or(name);
+}
+
 class LinuxFileSystem final : public FileSystemApi {
   public:
     explicit LinuxFileSystem(const PlatformFileSystemOptions& options) : options_(options) {}
@@ -102,7 +130,8 @@ class LinuxFileSystem final : public FileSystemApi {
                 if (MeansNoMatch(errno)) return {};
                 Raise("cannot list", native, errno);
             }
-            return Counts(entry, foldersCount) ? NameFromUtf8(last) : std::u16string();
+            return Counts(entry, foldersCount) ? NameFromUtf8(StoredName(folder, last))
+                                               : std::u16string();
         }
 
         const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -50,6 +50,7 @@ class RecordingFileSystem : public FileSystemApi {
         return real_.GetEnvironment(name);
     }
     std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
+        listed.push_back(path);
         return real_.ListFirstName(path, foldersCount);
     }
     void MakeFolder(const std::u16string& path) override {
@@ -65,6 +66,7 @@ class RecordingFileSystem : public FileSystemApi {
 
     std::vector<std::u16string> calls;  // "sleep 500", "copy <from> -> <to>", "delete <from>"...
     std::vector<ShellFileOperation> operations;
+    std::vector<std::u16string> listed;  // the paths listed, FileExists's included
 
   private:
     FileSystemApi& real_;

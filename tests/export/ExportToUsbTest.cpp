@@ -45,6 +45,17 @@ class ExportToUsbTest : public ::testing::Test {
                           folder);
     }
 
+    // SkypePath as another type than text, as other programs may leave it.
+    void SetSkypePathOfType(std::uint32_t type, const Bytes& data) {
+        RegKey key = kNoKey;
+        ASSERT_EQ(store->registry().CreateKey(kLocalMachine, u"Software\\Skype\\Phone", key),
+                  kRegOk);
+        EXPECT_EQ(store->registry().SetValue(key, u"SkypePath", type, data.data(),
+                                             static_cast<std::uint32_t>(data.size())),
+                  kRegOk);
+        store->registry().CloseKey(key);
+    }
+
     void OpenFiles(const std::u16string& programFolder) {
         PlatformFileSystemOptions options;
         options.programFolder = programFolder;
@@ -287,7 +298,9 @@ enum class SkypeAt {
     Beside,
     InRegistryFolder,
     BesideAndInRegistryFolder,
-    RegistryNamesExe
+    RegistryNamesExe,
+    RegistryNumber,           // SkypePath a number
+    RegistryExpandableFolder  // SkypePath names the folder, as an expandable string
 };
 
 struct SourcesCase {
@@ -316,6 +329,15 @@ TEST_P(ExportSourcesTest, CopiesWhatIsThereAndWarnsAboutWhatIsNot) {
         SetSkypePath(Text(installed));
     } else if (row.skype == SkypeAt::RegistryNamesExe) {
         SetSkypePath(Text(installed / "Skype.exe"));
+    } else if (row.skype == SkypeAt::RegistryNumber) {
+        SetSkypePathOfType(kRegDword, Bytes{1, 0, 0, 0});
+    } else if (row.skype == SkypeAt::RegistryExpandableFolder) {
+        Bytes text;
+        for (const char16_t unit : Text(installed) + u'\0') {
+            text.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            text.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+        SetSkypePathOfType(kRegExpandSz, text);
     }
     AppendAccount(u"anna", u"pw");
 
@@ -356,6 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
         SourcesCase{"RegistryNamingTheExeItself", true, true, SkypeAt::RegistryNamesExe, false,
                     true, nullptr, true},
         SourcesCase{"NoSkypeAnywhere", true, true, SkypeAt::Nowhere, false, true, nullptr, true},
+        // Only text is taken as the folder; anything else stands for no entry.
+        SourcesCase{"RegistryNumber", true, true, SkypeAt::RegistryNumber, false, true, nullptr,
+                    true},
+        SourcesCase{"RegistryExpandableString", true, true, SkypeAt::RegistryExpandableFolder,
+                    false, true, nullptr, true},
         SourcesCase{"NeitherLauncherNorSkype", true, false, SkypeAt::Nowhere, true, true, nullptr,
                     true}),
     [](const ::testing::TestParamInfo<SourcesCase>& row) { return std::string(row.param.name); });
@@ -386,6 +413,27 @@ TEST_F(ExportToUsbTest, OnlyPlainLoginsHaveTheirProfileCopied) {
     EXPECT_EQ(Snapshot(ExportFolder()), expected);
     // Every record is exported all the same.
     EXPECT_EQ(ExportedAccounts(ExportFolder()), expectedAccounts);
+}
+
+TEST_F(ExportToUsbTest, WithoutAppDataSkypeDataIsLookedForAtTheRoot) {
+    // At the root of the current drive on Windows, below "/" on Linux.
+    const std::u16string rootData = Sep() + u"Skype" + Sep();
+    if (fs::exists(fs::path(rootData))) GTEST_SKIP() << "this machine has a Skype folder there";
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw");
+    UnsetVariable("APPDATA");
+
+    Run();
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    EXPECT_EQ(Snapshot(ExportFolder()), (Entries{{"Orvane.exe", "launcher"},
+                                                 {"Skype.exe", "skype beside"},
+                                                 {"orvane.usb", AccountFileBytes()}}));
+    const std::u16string beside = Text(program) + Sep();
+    EXPECT_EQ(files->listed, (std::vector<std::u16string>{
+                                 ExportText(), rootData + u"shared.xml", beside + u"Orvane.exe",
+                                 beside + u"Skype.exe", rootData + u"anna"}));
 }
 
 TEST_F(ExportToUsbTest, TableOfDeletedEntriesOnlyExportsTheMagicAlone) {

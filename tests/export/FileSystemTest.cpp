@@ -50,6 +50,9 @@ TEST_F(FileSystemTest, ListFirstNameCountsWhatTheShellListingCounts) {
 #ifdef _WIN32
     WriteFile(temp.path() / "data" / "system.dat", "x");
     SetSystem(temp.path() / "data" / "system.dat");
+#else
+    fs::create_directories(temp.path() / "data" / "Orvane-USB");
+    fs::create_directories(temp.path() / "data" / "orvane-usb");
 #endif
     const std::string hidden = kHiddenFile;
     const std::string hiddenFolder = kHiddenFolder;
@@ -73,6 +76,10 @@ TEST_F(FileSystemTest, ListFirstNameCountsWhatTheShellListingCounts) {
         {"data/system.dat", false, ""},
 #else
         {"data/SHARED.XML", false, ""},
+        // Two entries here, each listed as stored whichever the folder holds first.
+        {"data/Orvane-USB", true, "Orvane-USB"},
+        {"data/orvane-usb", true, "orvane-usb"},
+        {"data/ORVANE-USB", true, ""},
 #endif
     };
     for (const ListingCase& row : rows) {
