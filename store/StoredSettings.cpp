@@ -68,11 +68,14 @@ void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessC
     const std::u16string text = BuildAccountText();
     bool saved = false;
     if (text != u"OV") {
-        const ByteArray data = EncryptText(text, GetPassPhrase());
-        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
-        RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
-        saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data &&
-                RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1;
+        // A text the cipher refuses is not written: an empty value would replace the stored
+        // accounts and read back as "nothing", indistinguishable from a save that took.
+        if (const ByteArray data = EncryptText(text, GetPassPhrase())) {
+            RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
+            RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
+            saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data &&
+                    RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1;
+        }
     } else {
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kNoAccountsMarker);
         saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == kNoAccountsMarker;

@@ -34,6 +34,10 @@ TEST_F(AccountTextTest, BuildLaysOutRecordsInTableOrderAndSkipsDeletedEntries) {
     DeleteAccount(u"anna");
     DeleteAccount(u"bob");
     EXPECT_EQ(BuildAccountText(), u"OV") << "only tombstones left";
+
+    // The format has no escape: an empty password leaves three U+0000 in a row.
+    AppendAccount(u"carl", u"");
+    EXPECT_EQ(BuildAccountText(), u"OVcarl\0\0\0"s);
 }
 
 TEST_F(AccountTextTest, ParseCases) {

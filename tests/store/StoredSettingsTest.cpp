@@ -171,6 +171,49 @@ TEST_F(StoredSettingsTest, LegacyDataOnlyUnderTheMachineIsNotMoved) {
     Write(kLocalMachine, kLegacySettingsKey, u"Data", Protect(u"OVm\0p\0\0"s));
     EXPECT_EQ(Start()->text, kFirstRunNotice);
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
+    RegKey gone = 1;
+    EXPECT_NE(reg().OpenKey(kLocalMachine, kLegacySettingsKey, gone), kRegOk)
+        << "deleted all the same";
+}
+
+// Legacy data is moved unchecked and then read like any other Data.
+TEST_F(StoredSettingsTest, LegacyDataOfEveryKindIsMovedAsItIs) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> binary;  // nullopt: the legacy Data is text instead
+        std::u16string message;
+        std::optional<Bytes> dataAfter, setAside;
+    };
+    const std::vector<Case> cases = {
+        {"a short marker", Bytes{7, 7}, kFirstRunNotice, Bytes{7, 7}, std::nullopt},
+        {"unreadable bytes", Bytes{1, 2, 3}, kInvalidDataWarning, Bytes(4, 0), Bytes{1, 2, 3}},
+        {"text instead of bytes", std::nullopt, kFirstRunNotice, Bytes{0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        if (c.binary) {
+            Write(kCurrentUser, kLegacySettingsKey, u"Data", *c.binary);
+        } else {
+            testing::WriteRegistryText(reg(), kCurrentUser, kLegacySettingsKey, u"Data", u"x");
+        }
+
+        EXPECT_EQ(Start()->text, c.message);
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), c.setAside);
+        RegKey gone = 1;
+        EXPECT_NE(reg().OpenKey(kCurrentUser, kLegacySettingsKey, gone), kRegOk);
+    }
+}
+
+TEST_F(StoredSettingsTest, AMachineKeyThatCannotBeDeletedDoesNotStopTheMove) {
+    if (!store.BreakWrites(kLocalMachine)) {
+        GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
+    }
+    Write(kCurrentUser, kLegacySettingsKey, u"Data", Protect(u"OVold\0po\0\0"s));
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
+    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
 }
 
 TEST_F(StoredSettingsTest, ARepeatedMoveKeepsSavedAccountsUnlessLegacyDataExists) {

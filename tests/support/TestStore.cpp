@@ -50,7 +50,7 @@ void TestStore::RemoveKeys() {
     }
 }
 
-bool TestStore::BreakWrites() { return false; }
+bool TestStore::BreakWrites(RegKey) { return false; }
 
 #else
 
@@ -70,10 +70,12 @@ TestStore::~TestStore() {
 // The store files are the test's own: nothing else to remove.
 void TestStore::RemoveKeys() {}
 
-bool TestStore::BreakWrites() {
+bool TestStore::BreakWrites(RegKey root) {
     const std::filesystem::path blocker = *folder_ / "not-a-folder";
     std::ofstream(blocker) << "x";
-    ::setenv(kUserStoreVariable, (blocker / "user.db").c_str(), 1);
+    const bool user = root == kCurrentUser;
+    ::setenv(user ? kUserStoreVariable : kMachineStoreVariable,
+             (blocker / (user ? "user.db" : "machine.db")).c_str(), 1);
     registry_ = OpenPlatformRegistry();
     return true;
 }

@@ -29,9 +29,9 @@ class TestStore {
     // A second handle on the same store, as the next start of the program would open it.
     std::unique_ptr<RegistryApi> Reopen();
 
-    // Makes every later write to the current user's settings fail (Linux only: the store's file
-    // is moved beneath a regular file, which holds even for root). False where not possible.
-    bool BreakWrites();
+    // Makes every later write under `root` fail (Linux only: that root's store file is moved
+    // beneath a regular file, which holds even for root). False where not possible.
+    bool BreakWrites(RegKey root = kCurrentUser);
 
   private:
     void RemoveKeys();
