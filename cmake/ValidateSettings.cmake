@@ -11,9 +11,11 @@ function(orvane_validate_passphrase phrase)
     endif()
 endfunction()
 
+# The banner opens the maker's site itself: a host name, no path, query or anything else.
 function(orvane_validate_website address)
-    if(NOT address MATCHES "^https?://[!-~]+$" OR address MATCHES "[\"\\\\]")
-        message(FATAL_ERROR "ORVANE_WEBSITE must be a plain http:// or https:// address.")
+    if(NOT address MATCHES "^https?://[A-Za-z0-9]([-A-Za-z0-9.]*[A-Za-z0-9])?(:[0-9]+)?/?$")
+        message(FATAL_ERROR
+            "ORVANE_WEBSITE must be a plain web address without a path, such as https://orvane.example")
     endif()
 endfunction()
 

@@ -1,7 +1,6 @@
 // The banner picture box.
 #include "app/qt/QtPictureBox.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -11,7 +10,8 @@ namespace orvane {
 
 QtPictureBox::QtPictureBox(const QPixmap& picture, std::function<void()> onClick, QWidget* parent)
     : QWidget(parent), picture_(picture), onClick_(std::move(onClick)) {
-    // It has a place in the keyboard order, so Space opens the page as a click does.
+    // It keeps its place in the keyboard order, but like any picture box it answers only to the
+    // mouse: a key press opens nothing.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -38,15 +38,6 @@ void QtPictureBox::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     event->accept();
     if (click) onClick_();
-}
-
-void QtPictureBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        onClick_();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace orvane

@@ -207,9 +207,10 @@ TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
     for (const char16_t c : std::u16string_view(build_settings::kWebsite)) {
         page += static_cast<char>(c);  // an address is ASCII
     }
-    Expect({"box Ok", "click Picture1", "click Picture1", "key Picture1 Space", "list",
+    // Space on the focused banner opens nothing; the first click does, the second does not.
+    Expect({"box Ok", "key Picture1 Space", "list", "click Picture1", "click Picture1", "list",
             "click cmdCancel"},
-           {kNotice, "web " + page, kEmptyList, "end-process"});
+           {kNotice, kEmptyList, "web " + page, kEmptyList, "end-process"});
 }
 
 TEST_F(QtProgramTest, TheSessionEndingClosesEverythingWithoutAskingOrSaving) {
