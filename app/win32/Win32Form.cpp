@@ -400,10 +400,26 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
             }
             break;
 
-        case WM_CLOSE:
-            // The close box, the system menu's Close and Alt+F4 all arrive here.
-            if (!finished_ && handler_.QueryClose(*this, CloseReason::UserCommand)) Finish();
+        case WM_SYSCOMMAND:
+            // The close box, the system menu's Close and Alt+F4 come this way; the default
+            // handling turns them into the WM_CLOSE below, sent before it returns.
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                userClose_ = true;
+                const LRESULT result = DefWindowProcW(window_, message, wParam, lParam);
+                userClose_ = false;
+                return result;
+            }
+            break;
+
+        case WM_CLOSE: {
+            // Any other WM_CLOSE comes from elsewhere: another program, Task Manager, taskkill.
+            // Taken at once, so that one arriving while the handler's question is open is not
+            // mistaken for the user's.
+            const CloseReason reason = userClose_ ? CloseReason::UserCommand : CloseReason::Other;
+            userClose_ = false;
+            if (!finished_ && handler_.QueryClose(*this, reason)) Finish();
             return 0;
+        }
 
         case WM_QUERYENDSESSION:
             return finished_ || handler_.QueryClose(*this, CloseReason::SessionEnding) ? TRUE

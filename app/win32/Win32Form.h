@@ -89,6 +89,7 @@ class Win32Form final : public Form {
     HWND window_ = nullptr;
     HWND savedFocus_ = nullptr;
     bool finished_ = false;
+    bool userClose_ = false;  // the user's close command is being carried out
     std::vector<Control> controls_;
 };
 

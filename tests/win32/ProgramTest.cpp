@@ -441,17 +441,31 @@ TEST_F(ProgramTest, ModifyAndDeleteActOnTheSelectedAccount) {
     EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"carl", u"c1"}, {u"Bobby", u"b2"}}));
 }
 
-// The close box asks "Save Settings?"; Yes saves, No leaves the stored list as it was.
-class CloseBoxTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+// The user's close command, by the close box or by Alt+F4, asks "Save Settings?"; Yes saves,
+// No leaves the stored list as it was.
+struct CloseCase {
+    const char* name;
+    bool altF4;  // else the close box
+    bool yes;
+};
+
+void PrintTo(const CloseCase& row, std::ostream* out) { *out << row.name; }
+
+class CloseBoxTest : public ProgramTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(CloseBoxTest, AsksWhetherToSave) {
-    const bool yes = GetParam();
+    const CloseCase& row = GetParam();
     HWND main = StartWith(program, {{u"Anna", u"a1"}});
     const auto before = settings::ReadBinary(L"Data");
     AddAccount(main, L"bob", L"b1");
     ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"bob"}); }));
 
-    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (row.altF4) {
+        // On the focused control, with the Alt key down, as the keyboard sends it.
+        PostMessageW(Control(main, "lst"), WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(0x203E0001));
+    } else {
+        PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
     const auto box = program.WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->owner, main);
@@ -460,23 +474,31 @@ TEST_P(CloseBoxTest, AsksWhetherToSave) {
     EXPECT_TRUE(box->hasYes && box->hasNo);
     EXPECT_FALSE(box->hasOk);
     EXPECT_EQ(box->defaultButton, IDYES);
-    ASSERT_TRUE(program.Answer(*box, yes ? IDYES : IDNO));
+    ASSERT_TRUE(program.Answer(*box, row.yes ? IDYES : IDNO));
 
     EXPECT_EQ(program.WaitForExit(), 0u);
-    if (yes) {
+    if (row.yes) {
         EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"Anna", u"a1"}, {u"bob", u"b1"}}));
     } else {
         EXPECT_EQ(settings::ReadBinary(L"Data"), before);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Win32, CloseBoxTest, ::testing::Bool(),
-                         [](const auto& row) { return row.param ? "Yes" : "No"; });
+INSTANTIATE_TEST_SUITE_P(Win32, CloseBoxTest,
+                         ::testing::Values(CloseCase{"Yes", false, true},
+                                           CloseCase{"No", false, false},
+                                           CloseCase{"AltF4No", true, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
-// Cancel and the end of the session both end the program without a question and unsaved.
-TEST_F(ProgramTest, CancelAndSessionEndWriteNothing) {
-    for (const bool sessionEnds : {false, true}) {
-        SCOPED_TRACE(sessionEnds ? "session end" : "Cancel");
+// Cancel, the end of the session and a close asked for by another program (a bare WM_CLOSE,
+// as Task Manager's End task or taskkill send it) all end the program without a question and
+// unsaved.
+TEST_F(ProgramTest, OtherEndingsAskNothingAndWriteNothing) {
+    enum class Ending { Cancel, SessionEnd, OtherProgram };
+    for (const auto& [ending, name] :
+         {std::pair{Ending::Cancel, "Cancel"}, std::pair{Ending::SessionEnd, "session end"},
+          std::pair{Ending::OtherProgram, "WM_CLOSE from elsewhere"}}) {
+        SCOPED_TRACE(name);
         ProgramDriver driver;
         HWND main = StartWith(driver, {{u"Anna", u"a1"}, {u"bob", u"b1"}});
         const auto before = settings::ReadBinary(L"Data");
@@ -485,14 +507,21 @@ TEST_F(ProgramTest, CancelAndSessionEndWriteNothing) {
         Click(main, "cmdDelete");
         ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"bob"}); }));
 
-        if (sessionEnds) {
-            DWORD_PTR allowed = 0;
-            SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000,
-                                &allowed);
-            EXPECT_EQ(allowed, DWORD_PTR{TRUE});
-            PostMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-        } else {
-            Click(main, "cmdCancel");
+        switch (ending) {
+            case Ending::Cancel:
+                Click(main, "cmdCancel");
+                break;
+            case Ending::SessionEnd: {
+                DWORD_PTR allowed = 0;
+                SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                    30000, &allowed);
+                EXPECT_EQ(allowed, DWORD_PTR{TRUE});
+                PostMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+                break;
+            }
+            case Ending::OtherProgram:
+                PostMessageW(main, WM_CLOSE, 0, 0);
+                break;
         }
         std::optional<MessageBoxSeen> box;
         ASSERT_TRUE(WaitUntil([&] {
