@@ -43,4 +43,9 @@ struct FormDescription {
 const FormDescription& frmMainDescription();
 const FormDescription& frmLoginDescription();
 
+// The box a label names for screen readers: the control right after it in the description, when
+// that is a text box or a list; nullptr for any other control.
+const ControlDescription* BoxNamedBy(const FormDescription& description,
+                                     const ControlDescription& label);
+
 }  // namespace orvane

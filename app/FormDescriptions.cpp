@@ -42,4 +42,17 @@ constexpr FormDescription kLogin{"frmLogin", u"Orvane - Add/Modify Account", 496
 const FormDescription& frmMainDescription() { return kMain; }
 const FormDescription& frmLoginDescription() { return kLogin; }
 
+const ControlDescription* BoxNamedBy(const FormDescription& description,
+                                     const ControlDescription& label) {
+    if (label.kind != Label) return nullptr;
+    const auto controls = description.controls;
+    for (std::size_t i = 0; i + 1 < controls.size(); ++i) {
+        if (&controls[i] != &label) continue;
+        const ControlDescription& next = controls[i + 1];
+        const bool box = next.kind == TextBox || next.kind == PasswordBox || next.kind == ListBox;
+        return box ? &next : nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace orvane

@@ -33,12 +33,6 @@ QString ButtonCaption(std::u16string_view caption) {
     return ToQString(caption).replace(u'&', QStringLiteral("&&"));
 }
 
-// A label names the box that follows it in the description.
-bool IsNamedByLabel(ControlKind kind) {
-    return kind == ControlKind::TextBox || kind == ControlKind::PasswordBox ||
-           kind == ControlKind::ListBox;
-}
-
 QString AccessibleNameOf(const QString& labelText) {
     QString name = labelText.trimmed();
     if (name.endsWith(u':')) name.chop(1);
@@ -212,12 +206,11 @@ void QtForm::SetTabOrderAndBuddies(const FormDescription& description) {
         if (previous != nullptr) QWidget::setTabOrder(previous, control.widget);
         previous = control.widget;
     }
-    for (std::size_t i = 0; i + 1 < description.controls.size(); ++i) {
-        const ControlDescription& label = description.controls[i];
-        const ControlDescription& next = description.controls[i + 1];
-        if (label.kind != ControlKind::Label || !IsNamedByLabel(next.kind)) continue;
+    for (const ControlDescription& label : description.controls) {
+        const ControlDescription* named = BoxNamedBy(description, label);
+        if (named == nullptr) continue;
         auto* labelWidget = static_cast<QLabel*>(Control(label.name));
-        QWidget* box = Control(next.name);
+        QWidget* box = Control(named->name);
         labelWidget->setBuddy(box);
         box->setAccessibleName(AccessibleNameOf(labelWidget->text()));
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "app/win32/ControlIds.h"
 
@@ -32,14 +31,9 @@ std::u16string WindowText(HWND window) {
     return FromWide(text);
 }
 
-bool IsBox(ControlKind kind) {
-    return kind == ControlKind::TextBox || kind == ControlKind::PasswordBox ||
-           kind == ControlKind::ListBox;
-}
-
 // Creation order, which is also the keyboard order: the controls that take focus by tab index,
-// and each label just before the box nearest to it, since screen readers name a box after the
-// label created right before it.
+// and each label just before the box it names, since screen readers name a box after the label
+// created right before it.
 std::vector<const ControlDescription*> CreationOrder(const FormDescription& description) {
     std::vector<const ControlDescription*> focusable;
     std::vector<const ControlDescription*> labels;
@@ -54,23 +48,12 @@ std::vector<const ControlDescription*> CreationOrder(const FormDescription& desc
 
     std::vector<const ControlDescription*> order = focusable;
     for (const ControlDescription* label : labels) {
-        const ControlDescription* nearest = nullptr;
-        long long nearestDistance = std::numeric_limits<long long>::max();
-        for (const ControlDescription* box : focusable) {
-            if (!IsBox(box->kind)) continue;
-            const long long dx = box->left - label->left;
-            const long long dy = box->top - label->top;
-            const long long distance = dx * dx + dy * dy;
-            if (distance < nearestDistance) {
-                nearest = box;
-                nearestDistance = distance;
-            }
-        }
+        const ControlDescription* named = BoxNamedBy(description, *label);
         auto place =
-            nearest ? std::find(order.begin(), order.end(), nearest)
-                    : std::find_if(order.begin(), order.end(), [&](const ControlDescription* c) {
-                          return c->tabIndex > label->tabIndex;
-                      });
+            named ? std::find(order.begin(), order.end(), named)
+                  : std::find_if(order.begin(), order.end(), [&](const ControlDescription* c) {
+                        return c->tabIndex > label->tabIndex;
+                    });
         order.insert(place, label);
     }
     return order;
