@@ -11,12 +11,13 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "tests/export/ExportTestSupport.h"
+#include "tests/support/AccountRows.h"
 
 namespace orvane::testing {
 namespace {
 
 using Entries = std::map<std::string, std::string>;
-using Logins = std::vector<std::pair<std::u16string, std::u16string>>;
+using Logins = std::vector<AccountRow>;
 
 constexpr char16_t kTitle[] = u"Orvane Config";
 
@@ -95,19 +96,9 @@ class ExportToUsbTest : public ::testing::Test {
     // The accounts in orvane.usb, read back the way the launcher reads them.
     Logins ExportedAccounts(const fs::path& folder) {
         const std::string content = ReadFile(folder / "orvane.usb");
-        const std::vector<AccountEntry> saved = Accounts;
-        const std::int32_t savedCount = AccountCount;
-        ResetAccountTable();
-        EXPECT_TRUE(
-            ParseAccountText(DecryptText(Bytes(content.begin(), content.end()), GetPassPhrase())));
-        Logins result;
-        for (std::int32_t i = 0; i <= AccountCount; ++i) {
-            const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
-            result.emplace_back(entry.Login, entry.Password);
-        }
-        Accounts = saved;
-        AccountCount = savedCount;
-        return result;
+        const auto accounts = AccountsIn(Bytes(content.begin(), content.end()));
+        EXPECT_TRUE(accounts.has_value());
+        return accounts.value_or(Logins{});
     }
 
     fs::path ExportFolder() const { return program / "Orvane-USB"; }

@@ -19,6 +19,7 @@
 #include "store/StoredSettings.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/qt/ScenarioRun.h"
+#include "tests/support/AccountRows.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 using Entries = std::map<std::string, std::string>;
 using Lines = std::vector<std::string>;
-using Logins = std::vector<std::pair<std::u16string, std::u16string>>;
+using Logins = std::vector<AccountRow>;
 
 constexpr char16_t kSkypeKey[] = u"Software\\Skype\\Phone";
 
@@ -108,16 +109,9 @@ class QtUsbExportTest : public ::testing::Test {
     // The accounts in orvane.usb, read back the way the launcher reads them.
     Logins ExportedAccounts() const {
         const std::string content = ReadFile(exportFolder / "orvane.usb");
-        ResetAccountTable();
-        EXPECT_TRUE(
-            ParseAccountText(DecryptText(Bytes(content.begin(), content.end()), GetPassPhrase())));
-        Logins result;
-        for (std::int32_t i = 0; i <= AccountCount; ++i) {
-            const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
-            result.emplace_back(entry.Login, entry.Password);
-        }
-        ResetAccountTable();
-        return result;
+        const auto accounts = AccountsIn(Bytes(content.begin(), content.end()));
+        EXPECT_TRUE(accounts.has_value());
+        return accounts.value_or(Logins{});
     }
 
     std::string ExportPath() const { return exportFolder.string(); }

@@ -1,13 +1,17 @@
-// The account table as plain rows that a test can compare and print, and filled from such rows.
+// The account table as plain rows that a test can compare and print, filled from such rows, and
+// read out of ProtectedData.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "crypto/mdlAES.h"
 #include "store/AccountTable.h"
+#include "store/AccountText.h"
 
 namespace orvane::testing {
 
@@ -29,6 +33,19 @@ inline std::vector<AccountRow> TableRows() {
 inline void FillTable(const std::vector<AccountRow>& rows) {
     ResetAccountTable();
     for (const AccountRow& row : rows) AppendAccount(row.login, row.password);
+}
+
+// The accounts in ProtectedData (the registry's Data, an exported orvane.usb), read the way the
+// launcher reads them; nullopt when the bytes hold no account text. The table is left as it was.
+inline std::optional<std::vector<AccountRow>> AccountsIn(const Bytes& protectedData) {
+    const std::vector<AccountEntry> keptEntries = Accounts;
+    const std::int32_t keptCount = AccountCount;
+    ResetAccountTable();
+    std::optional<std::vector<AccountRow>> rows;
+    if (ParseAccountText(DecryptText(protectedData, GetPassPhrase()))) rows = TableRows();
+    Accounts = keptEntries;
+    AccountCount = keptCount;
+    return rows;
 }
 
 inline void PrintTo(const AccountRow& row, std::ostream* out) {

@@ -304,20 +304,7 @@ std::optional<DWORD> ReadDword(const wchar_t* name) {
 std::optional<std::vector<Account>> StoredAccounts() {
     const auto data = ReadBinary(L"Data");
     if (!data) return std::nullopt;
-    return DecryptAccounts(*data);
-}
-
-std::optional<std::vector<Account>> DecryptAccounts(const std::vector<BYTE>& data) {
-    ResetAccountTable();
-    if (!ParseAccountText(DecryptText(Bytes(data.begin(), data.end()), GetPassPhrase()))) {
-        return std::nullopt;
-    }
-    std::vector<Account> accounts;
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
-        accounts.emplace_back(entry.Login, entry.Password);
-    }
-    return accounts;
+    return AccountsIn(Bytes(data->begin(), data->end()));
 }
 
 void WriteAccounts(const std::vector<Account>& accounts) {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/AccountRows.h"
+
 namespace orvane::testing {
 
 using namespace std::chrono_literals;
@@ -109,11 +111,8 @@ std::optional<std::vector<BYTE>> ReadBinary(const wchar_t* name);
 std::optional<DWORD> ReadDword(const wchar_t* name);
 // The accounts held in Data, decrypted and parsed, in stored order; nullopt when Data holds no
 // account text.
-using Account = std::pair<std::u16string, std::u16string>;
+using Account = AccountRow;
 std::optional<std::vector<Account>> StoredAccounts();
-// The accounts in protected bytes as Data or an exported orvane.usb hold them, read back the
-// way the launcher reads them; nullopt when they hold no account text.
-std::optional<std::vector<Account>> DecryptAccounts(const std::vector<BYTE>& data);
 // Stores accounts as an earlier run of the program would have saved them.
 void WriteAccounts(const std::vector<Account>& accounts);
 }  // namespace settings

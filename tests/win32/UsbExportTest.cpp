@@ -188,7 +188,7 @@ class UsbExportTest : public ::testing::Test {
 
     std::optional<Accounts> ExportedAccounts() const {
         const std::string bytes = ReadFile(exportFolder / L"orvane.usb");
-        return settings::DecryptAccounts(std::vector<BYTE>(bytes.begin(), bytes.end()));
+        return AccountsIn(Bytes(bytes.begin(), bytes.end()));
     }
 
     void Finish(HWND main) {
