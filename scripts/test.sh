@@ -50,6 +50,8 @@ build windows
 # A fresh throwaway Wine prefix for every run; Wine's server goes with it.
 rm -rf build/windows/wineprefix build/windows/wineprefix.lock
 trap 'WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true' EXIT
+# Set the prefix up once, before tests start in parallel and under load.
+build/windows/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 </dev/null
 run_ctest windows
 
 build fuzz
