@@ -160,46 +160,9 @@ inline void ForEachColumn(F&& f) {
 
 }  // namespace
 
-template <std::size_t kColumns>
-void CRijndael::TransformBlock(std::uint8_t* block, const std::uint32_t* schedule,
-                               const std::uint32_t* table, const std::uint8_t* box,
-                               const std::uint8_t* shift) const {
-    // The row sources are read once per block instead of once per column and round.
-    std::array<std::size_t, 3 * kColumns> from{};
-    for (std::size_t i = 0; i < from.size(); ++i) from[i] = shift[i];
-
-    std::array<std::uint32_t, 8> a{};
-    std::array<std::uint32_t, 8> b{};
-    std::uint32_t* x = a.data();
-    std::uint32_t* y = b.data();
-    const std::uint32_t* key = schedule;
-
-    ForEachColumn<kColumns>([&](std::size_t j) { x[j] = PackWord(block, 4 * j) ^ key[j]; });
-    for (std::int32_t round = 1; round < Nr; ++round) {
-        key += kColumns;
-        ForEachColumn<kColumns>([&](std::size_t j) {
-            y[j] = key[j] ^ table[ByteOf(x[j], 0)] ^ RotateLeft8(table[ByteOf(x[from[3 * j]], 1)]) ^
-                   RotateLeft16(table[ByteOf(x[from[3 * j + 1]], 2)]) ^
-                   RotateLeft24(table[ByteOf(x[from[3 * j + 2]], 3)]);
-        });
-        std::swap(x, y);
-    }
-    // The last round has no column mixing: the bare S-box byte takes the table word's place.
-    key += kColumns;
-    ForEachColumn<kColumns>([&](std::size_t j) {
-        y[j] = key[j] ^ box[ByteOf(x[j], 0)] ^ RotateLeft8(box[ByteOf(x[from[3 * j]], 1)]) ^
-               RotateLeft16(box[ByteOf(x[from[3 * j + 1]], 2)]) ^
-               RotateLeft24(box[ByteOf(x[from[3 * j + 2]], 3)]);
-    });
-    ForEachColumn<kColumns>([&](std::size_t j) { UnpackWord(y[j], block, 4 * j); });
-    ClearState(a.data(), a.size());
-    ClearState(b.data(), b.size());
-}
-
 template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2, std::size_t kOffset3>
-void CRijndael::TransformBlockFixedShift(std::uint8_t* block, const std::uint32_t* schedule,
-                                         const std::uint32_t* table,
-                                         const std::uint8_t* box) const {
+void CRijndael::TransformBlock(std::uint8_t* block, const std::uint32_t* schedule,
+                               const std::uint32_t* table, const std::uint8_t* box) const {
     std::array<std::uint32_t, kColumns> x;
     std::array<std::uint32_t, kColumns> y;
     const std::uint32_t* key = schedule;
@@ -227,35 +190,16 @@ void CRijndael::TransformBlockFixedShift(std::uint8_t* block, const std::uint32_
     ClearState(y.data(), y.size());
 }
 
-template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2, std::size_t kOffset3>
-void CRijndael::TransformBlockWith(std::uint8_t* block, const std::uint32_t* schedule,
-                                   const std::uint32_t* table, const std::uint8_t* box,
-                                   const std::uint8_t* shift) const {
-    bool fixed = true;
-    for (std::size_t j = 0; j < kColumns; ++j) {
-        fixed = fixed && shift[3 * j] == (j + kOffset1) % kColumns &&
-                shift[3 * j + 1] == (j + kOffset2) % kColumns &&
-                shift[3 * j + 2] == (j + kOffset3) % kColumns;
-    }
-    if (fixed) {
-        TransformBlockFixedShift<kColumns, kOffset1, kOffset2, kOffset3>(block, schedule, table,
-                                                                         box);
-    } else {
-        TransformBlock<kColumns>(block, schedule, table, box, shift);
-    }
-}
-
 void CRijndael::EncryptBlock(std::uint8_t* block) {
     const auto* key = EncKey.data();
     const auto* table = EncTable.data();
-    const auto* shift = EncShift.data();
     switch (Nb) {
         case 4:
-            return TransformBlockWith<4, 1, 2, 3>(block, key, table, SBox.data(), shift);
+            return TransformBlock<4, 1, 2, 3>(block, key, table, SBox.data());
         case 6:
-            return TransformBlockWith<6, 1, 2, 3>(block, key, table, SBox.data(), shift);
+            return TransformBlock<6, 1, 2, 3>(block, key, table, SBox.data());
         case 8:
-            return TransformBlockWith<8, 1, 3, 4>(block, key, table, SBox.data(), shift);
+            return TransformBlock<8, 1, 3, 4>(block, key, table, SBox.data());
         default:
             assert(false && "SetupKey first");
     }
@@ -264,14 +208,13 @@ void CRijndael::EncryptBlock(std::uint8_t* block) {
 void CRijndael::DecryptBlock(std::uint8_t* block) {
     const auto* key = DecKey.data();
     const auto* table = DecTable.data();
-    const auto* shift = DecShift.data();
     switch (Nb) {
         case 4:
-            return TransformBlockWith<4, 3, 2, 1>(block, key, table, InvSBox.data(), shift);
+            return TransformBlock<4, 3, 2, 1>(block, key, table, InvSBox.data());
         case 6:
-            return TransformBlockWith<6, 5, 4, 3>(block, key, table, InvSBox.data(), shift);
+            return TransformBlock<6, 5, 4, 3>(block, key, table, InvSBox.data());
         case 8:
-            return TransformBlockWith<8, 7, 5, 4>(block, key, table, InvSBox.data(), shift);
+            return TransformBlock<8, 7, 5, 4>(block, key, table, InvSBox.data());
         default:
             assert(false && "SetupKey first");
     }

@@ -38,23 +38,14 @@ class CRijndael {
     // Transform 4 * Nb bytes in place with the current key schedule.
     void EncryptBlock(std::uint8_t* block);
     void DecryptBlock(std::uint8_t* block);
-    // The rounds both directions share; `schedule`, `table`, `box` and `shift` are either the
-    // encryption or the decryption members. Unrolled for a block length known at compile time.
-    template <std::size_t kColumns>
+    // The rounds both directions share; `schedule`, `table` and `box` are either the encryption
+    // or the decryption members. Row r of column j comes from column (j + kOffset r) mod
+    // kColumns, the sources SetupKey writes into EncShift and DecShift; with them known at compile
+    // time the state can live in registers.
+    template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2,
+              std::size_t kOffset3>
     void TransformBlock(std::uint8_t* block, const std::uint32_t* schedule,
-                        const std::uint32_t* table, const std::uint8_t* box,
-                        const std::uint8_t* shift) const;
-    // The same when `shift` holds the row sources (j + kOffset1..3) mod kColumns, as SetupKey
-    // always leaves it: with the sources known at compile time the state can live in registers.
-    template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2,
-              std::size_t kOffset3>
-    void TransformBlockFixedShift(std::uint8_t* block, const std::uint32_t* schedule,
-                                  const std::uint32_t* table, const std::uint8_t* box) const;
-    template <std::size_t kColumns, std::size_t kOffset1, std::size_t kOffset2,
-              std::size_t kOffset3>
-    void TransformBlockWith(std::uint8_t* block, const std::uint32_t* schedule,
-                            const std::uint32_t* table, const std::uint8_t* box,
-                            const std::uint8_t* shift) const;
+                        const std::uint32_t* table, const std::uint8_t* box) const;
 
     // Words pack four bytes with the first one least significant.
     static constexpr std::uint32_t PackWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,

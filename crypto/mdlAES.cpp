@@ -3,7 +3,6 @@
 
 #include "BuildSettings.h"
 #include "crypto/CRijndael.h"
-#include "export/FileSystemApi.h"
 
 namespace orvane {
 
@@ -66,17 +65,6 @@ std::uint32_t CharCodeAt(const std::u16string& text, std::size_t position) {
 void SetCharCodeAt(std::u16string& text, std::size_t position, std::uint32_t value) {
     if (position < 1 || position > text.size()) return;
     text[position - 1] = static_cast<char16_t>(value & 0xFFFFu);
-}
-
-bool FileExists(FileSystemApi& files, const std::u16string& path) {
-    try {
-        return !files.ListFirstName(path, false).empty();
-    } catch (const FileSystemError&) {
-        return false;
-    } catch (...) {
-        // The export relies on an answer: any other failure of the listing is a "no" too.
-        return false;
-    }
 }
 
 }  // namespace orvane

@@ -36,7 +36,8 @@ std::uint32_t CharCodeAt(const std::u16string& text, std::size_t position);
 void SetCharCodeAt(std::u16string& text, std::size_t position, std::uint32_t value);
 
 // True only when a normal file (not a folder, not hidden or system) matches `path`; wildcards
-// in the last component match. Never throws.
+// in the last component match. Never throws. Defined beside the file operations it lists with
+// (export/FileExists.cpp), so this layer depends on none above it.
 bool FileExists(FileSystemApi& files, const std::u16string& path);
 
 }  // namespace orvane

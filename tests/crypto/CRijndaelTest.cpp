@@ -19,26 +19,6 @@ struct CRijndaelTestAccess {
     }
     static void EncryptBlock(CRijndael& c, Bytes& block) { c.EncryptBlock(block.data()); }
     static void DecryptBlock(CRijndael& c, Bytes& block) { c.DecryptBlock(block.data()); }
-    // The rounds that read the row sources from EncShift or DecShift at run time.
-    static void ShiftTableBlock(CRijndael& c, Bytes& block, bool encrypt) {
-        auto run = [&](auto columns) {
-            if (encrypt) {
-                c.TransformBlock<columns>(block.data(), c.EncKey.data(), c.EncTable.data(),
-                                          c.SBox.data(), c.EncShift.data());
-            } else {
-                c.TransformBlock<columns>(block.data(), c.DecKey.data(), c.DecTable.data(),
-                                          c.InvSBox.data(), c.DecShift.data());
-            }
-        };
-        switch (c.Nb) {
-            case 4:
-                return run(std::integral_constant<std::size_t, 4>{});
-            case 6:
-                return run(std::integral_constant<std::size_t, 6>{});
-            default:
-                return run(std::integral_constant<std::size_t, 8>{});
-        }
-    }
     static const auto& SBox(const CRijndael& c) { return c.SBox; }
     static const auto& InvSBox(const CRijndael& c) { return c.InvSBox; }
     static const auto& RoundConst(const CRijndael& c) { return c.RoundConst; }
@@ -191,13 +171,6 @@ TEST(CRijndaelBlockTest, AgreesWithReferenceAndInvertsForEveryBlockAndKeyLength)
                 EXPECT_EQ(block, RefEncryptBlock(static_cast<std::size_t>(nb),
                                                  static_cast<std::size_t>(nk), key, plain));
                 Access::DecryptBlock(cipher, block);
-                EXPECT_EQ(block, plain);
-
-                // The rounds driven by the shift tables at run time give the same results.
-                Access::ShiftTableBlock(cipher, block, true);
-                EXPECT_EQ(block, RefEncryptBlock(static_cast<std::size_t>(nb),
-                                                 static_cast<std::size_t>(nk), key, plain));
-                Access::ShiftTableBlock(cipher, block, false);
                 EXPECT_EQ(block, plain);
             }
         }
