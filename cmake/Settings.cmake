@@ -17,6 +17,13 @@ else()
     set(ORVANE_PASSPHRASE_IS_SHIPPED false)
 endif()
 
+# How the platform separates folders in a path, as a C++ character literal.
+if(ORVANE_PLATFORM STREQUAL "windows")
+    set(ORVANE_PATH_SEPARATOR_LITERAL "\\\\")
+else()
+    set(ORVANE_PATH_SEPARATOR_LITERAL "/")
+endif()
+
 set(ORVANE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in"
                "${ORVANE_GENERATED_DIR}/BuildSettings.h" @ONLY)

@@ -1,5 +1,5 @@
 # GoogleTest for both builds, and orvane_add_test() which every test folder uses.
-if(WIN32)
+if(ORVANE_PLATFORM STREQUAL "windows")
     # Debian ships GoogleTest as source for cross builds.
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,13 +1,11 @@
-// The one place that knows how this platform separates folders in a path.
+// How this platform separates folders in a path, as the build chose it with the platform.
 #pragma once
+
+#include "BuildSettings.h"
 
 namespace orvane {
 
 // Every path the export builds, and every path its messages name, joins its parts with this.
-#ifdef _WIN32
-inline constexpr char16_t kPathSeparator = u'\\';
-#else
-inline constexpr char16_t kPathSeparator = u'/';
-#endif
+inline constexpr char16_t kPathSeparator = build_settings::kPathSeparator;
 
 }  // namespace orvane
