@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/screenshots/win32-main.png and win32-dialog.png from the Win32 build, running under
-# Wine on a virtual X display (Xvfb) in a throwaway Wine prefix of its own.
+# Takes docs/screenshots/win32-main.png and win32-dialog.png at 100%, and win32-main-200.png and
+# win32-dialog-200.png at 200%, from the Win32 build, running under Wine on a virtual X display
+# (Xvfb) in a throwaway Wine prefix of its own for each scale.
 #   scripts/screenshots-win32.sh [build folder, default build/windows]
 # Installs what it needs (xvfb-run, wine, ImageMagick, Wine's fonts) when missing.
 set -euo pipefail
@@ -17,18 +18,21 @@ helper=$(find "$build/tests/win32" -name win32_screenshot_helper.exe | head -n 1
 
 work=$(mktemp -d /tmp/orvane-shots.XXXXXX)
 # The build tree's own prefix runs with Wine's null display driver; pictures need X11.
-export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'for prefix in "$work"/prefix-*; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
+      rm -rf "$work"' EXIT
 
 cat >"$work/shoot.sh" <<'SHOOT'
 #!/usr/bin/env bash
 # Runs inside xvfb-run: DISPLAY is the virtual screen.
 set -euo pipefail
-work=$1 helper=$2 out=$3
+work=$1 helper=$2 out=$3 dpi=$4 suffix=$5
 wineboot -i >/dev/null 2>&1 </dev/null
 wineserver -w
+# The display scale, read by each program as it starts.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1 </dev/null
 # Debian's Wine does not find its own fonts (package fonts-wine) by itself: without Tahoma the
 # dialogs fall back to a wider font, and without Marlett the caption buttons lose their glyphs.
 fonts=/usr/share/wine/fonts
@@ -56,7 +60,7 @@ for state in main dialog; do
     sleep 1  # let the window finish painting
     import -window root "$work/$state-screen.png"
     convert "$work/$state-screen.png" -crop "${width}x${height}+${left}+${top}" +repage \
-        -strip "$out/win32-$state.png"
+        -strip -define png:exclude-chunks=date,time "$out/win32-$state$suffix.png"
     touch "$work/$state.done"
 done
 wait "$helper_pid"
@@ -64,5 +68,10 @@ SHOOT
 chmod +x "$work/shoot.sh"
 
 mkdir -p "$out"
-xvfb-run -a -s "-screen 0 800x600x24 -dpi 96" "$work/shoot.sh" "$work" "$PWD/$helper" "$PWD/$out"
-echo "wrote $out/win32-main.png and $out/win32-dialog.png"
+for dpi in 96 192; do
+    suffix=$([[ $dpi == 96 ]] && echo "" || echo "-$((dpi * 100 / 96))")
+    mkdir -p "$work/$dpi"
+    WINEPREFIX="$work/prefix-$dpi" xvfb-run -a -s "-screen 0 1600x1200x24 -dpi $dpi" \
+        "$work/shoot.sh" "$work/$dpi" "$PWD/$helper" "$PWD/$out" "$dpi" "$suffix"
+done
+echo "wrote $out/win32-{main,dialog}.png and $out/win32-{main,dialog}-200.png"

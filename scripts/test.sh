@@ -47,9 +47,12 @@ build sanitize
 run_ctest sanitize
 
 build windows
-# A fresh throwaway Wine prefix for every run; Wine's server goes with it.
-rm -rf build/windows/wineprefix build/windows/wineprefix.lock
-trap 'WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true' EXIT
+# Fresh throwaway Wine prefixes for every run (one more per display scale the scale tests try);
+# their servers go with them.
+rm -rf build/windows/wineprefix build/windows/wineprefix-dpi* build/windows/wineprefix*.lock
+trap 'for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-dpi*; do
+          [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+      done' EXIT
 # Set the prefix up once, before tests start in parallel and under load.
 build/windows/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 </dev/null
 run_ctest windows

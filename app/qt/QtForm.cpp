@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/qt/QtListOrder.h"
-#include "app/qt/QtPictureBox.h"
 
 namespace orvane {
 
@@ -39,46 +39,25 @@ QString AccessibleNameOf(const QString& labelText) {
     return name;
 }
 
-// Width in twips where a caption can show: a button's face, or a label's width up to the first
-// box that covers it on the right.
-int CaptionRoom(const FormDescription& description, const ControlDescription& control) {
-    int right = control.left + control.width;
-    if (control.kind == ControlKind::Label) {
-        for (const ControlDescription& other : description.controls) {
-            const bool sameRow =
-                other.top < control.top + control.height && control.top < other.top + other.height;
-            if (other.kind != ControlKind::Label && sameRow && other.left > control.left) {
-                right = std::min(right, other.left);
-            }
-        }
-    }
-    return right - control.left;
-}
-
 }  // namespace
 
 QFont FormFont(const FormDescription& description, qreal dpi, QFont base) {
-    constexpr qreal kDrawnFor = 8;
-    constexpr qreal kSmallest = 6;
-    constexpr int kButtonMargins = 8;  // pixels of frame and padding around a button's caption
-    qreal size = base.pointSizeF() > 0 ? std::min(base.pointSizeF(), kDrawnFor) : kDrawnFor;
-    for (;; size -= 0.5) {
-        base.setPointSizeF(size);
-        if (size <= kSmallest) return base;
-        const QFontMetricsF metrics(base);
-        bool fits = true;
-        for (const ControlDescription& control : description.controls) {
-            if (control.caption.empty()) continue;
-            qreal room = TwipsToPixels(CaptionRoom(description, control), dpi);
-            if (control.kind == ControlKind::PushButton) room -= kButtonMargins;
-            if (metrics.horizontalAdvance(ToQString(control.caption)) > room) fits = false;
-        }
-        if (fits) return base;
-    }
-}
-
-int TwipsToPixels(int twips, qreal dpi) {
-    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+    constexpr qreal kFallbackPoints = 9;
+    const qreal preferred = base.pointSizeF() > 0 ? base.pointSizeF() : kFallbackPoints;
+    // A push button's frame and the padding the style keeps inside it.
+    const QStyle* style = QApplication::style();
+    const qreal frame = 2.0 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const qreal padding = style->pixelMetric(QStyle::PM_ButtonMargin);
+    const CaptionMargins margins{frame + padding, frame, 0, 0};
+    const qreal points = FittingFontSize(
+        description, dpi, preferred, margins, [&base](std::u16string_view caption, double size) {
+            QFont font = base;
+            font.setPointSizeF(size);
+            const QFontMetricsF metrics(font);
+            return TextExtent{metrics.horizontalAdvance(ToQString(caption)), metrics.height()};
+        });
+    base.setPointSizeF(points);
+    return base;
 }
 
 Qt::WindowFlags FormWindowFlags() {
@@ -105,23 +84,19 @@ class QtForm::FormWindow : public QWidget {
 };
 
 QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
-               const QPixmap& banner)
+               const BannerPictures& banner)
     : handler_(handler), collator_(MakeListCollator()) {
     auto* window = new FormWindow(*this, owner);
     window_ = window;
     window->setObjectName(QString::fromUtf8(description.name.data(),
                                             static_cast<qsizetype>(description.name.size())));
     window->setWindowTitle(ToQString(description.caption));
-    window->setFixedSize(TwipsToPixels(description.clientWidth, dpi),
-                         TwipsToPixels(description.clientHeight, dpi));
+    const PixelSize client = ClientSize(description, dpi);
+    window->setFixedSize(client.width, client.height);
     window->setFont(FormFont(description, dpi, QApplication::font()));
 
     // Made in keyboard order, so the focus chain starts out right before it is set explicitly.
-    std::vector<const ControlDescription*> byTabIndex;
-    for (const ControlDescription& control : description.controls) byTabIndex.push_back(&control);
-    std::stable_sort(byTabIndex.begin(), byTabIndex.end(),
-                     [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
-    for (const ControlDescription* control : byTabIndex) {
+    for (const ControlDescription* control : CreationOrder(description)) {
         QWidget* widget = MakeControl(*control, window, dpi, banner);
         controls_.push_back({std::string(control->name), widget});
     }
@@ -131,7 +106,7 @@ QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget
 QtForm::~QtForm() { delete window_.data(); }
 
 QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
-                             const QPixmap& banner) {
+                             const BannerPictures& banner) {
     QWidget* widget = nullptr;
     const std::string name(control.name);
     switch (control.kind) {
@@ -182,7 +157,7 @@ QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent,
         }
         case ControlKind::PictureBox: {
             auto* picture = new QtPictureBox(
-                banner, [this, name] { ReportClick(name); }, parent);
+                banner, dpi, [this, name] { ReportClick(name); }, parent);
             picture->setAccessibleName(QStringLiteral("Orvane banner"));
             picture->setAccessibleDescription(QStringLiteral("Opens the maker's web page"));
             widget = picture;
@@ -190,11 +165,8 @@ QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent,
         }
     }
     widget->setObjectName(QString::fromStdString(name));
-    // Edges are converted rather than sizes, so neighbours that touch in twips touch in pixels.
-    const int left = TwipsToPixels(control.left, dpi);
-    const int top = TwipsToPixels(control.top, dpi);
-    widget->setGeometry(left, top, TwipsToPixels(control.left + control.width, dpi) - left,
-                        TwipsToPixels(control.top + control.height, dpi) - top);
+    const PixelRect rect = ControlRect(control, dpi);
+    widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
     widget->setEnabled(control.enabled);
     return widget;
 }

@@ -11,21 +11,20 @@
 #include <vector>
 
 #include "app/FormDescription.h"
+#include "app/FormLayout.h"
 #include "app/Toolkit.h"
+#include "app/qt/QtPictureBox.h"
 
 class QEventLoop;
 class QListWidget;
 
 namespace orvane {
 
-// Pixels at `dpi` logical dots per inch for a length in twips, rounded to the nearest.
-int TwipsToPixels(int twips, qreal dpi);
-
 // A fixed border with a title and a close box; no minimise or maximise box.
 Qt::WindowFlags FormWindowFlags();
 
-// The font a form's controls use: `base` at no more than the 8 points the layout was drawn for,
-// and smaller still, down to 6 points, until every caption fits its control.
+// The font a form's controls use: `base`, the desktop's font, at the size FittingFontSize
+// chooses for it, measured with this style's margins.
 QFont FormFont(const FormDescription& description, qreal dpi, QFont base);
 
 class QtForm final : public Form {
@@ -34,7 +33,7 @@ class QtForm final : public Form {
     // and each control's object name is its own. `owner`, which may be null, becomes the
     // window's parent, so the window stays above it; lengths are converted at `dpi`.
     QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
-           const QPixmap& banner);
+           const BannerPictures& banner);
     ~QtForm() override;
 
     QtForm(const QtForm&) = delete;
@@ -77,7 +76,7 @@ class QtForm final : public Form {
     };
 
     QWidget* MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
-                         const QPixmap& banner);
+                         const BannerPictures& banner);
     void SetTabOrderAndBuddies(const FormDescription& description);
     QListWidget* List(std::string_view name) const;
 

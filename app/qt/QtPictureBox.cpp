@@ -6,19 +6,39 @@
 #include <QStyleOptionFocusRect>
 #include <utility>
 
+#include "app/FormLayout.h"
+
 namespace orvane {
 
-QtPictureBox::QtPictureBox(const QPixmap& picture, std::function<void()> onClick, QWidget* parent)
-    : QWidget(parent), picture_(picture), onClick_(std::move(onClick)) {
+QtPictureBox::QtPictureBox(BannerPictures pictures, qreal dpi, std::function<void()> onClick,
+                           QWidget* parent)
+    : QWidget(parent), pictures_(std::move(pictures)), dpi_(dpi), onClick_(std::move(onClick)) {
     // It keeps its place in the keyboard order, but like any picture box it answers only to the
     // mouse: a key press opens nothing.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
+QPixmap QtPictureBox::ChosenPicture() const {
+    std::vector<double> scales;
+    for (const ScaledPicture& picture : pictures_) scales.push_back(picture.scale);
+    // The screen's pixels per window pixel come on top of the window's own scale.
+    const int chosen = ClosestPictureAtOrAbove(scales, dpi_ / kBaseDpi * devicePixelRatioF());
+    return chosen < 0 ? QPixmap() : pictures_[static_cast<std::size_t>(chosen)].picture;
+}
+
+QSize QtPictureBox::DrawnSize() const {
+    const PixelSize size = BannerSizeAt(dpi_ / kBaseDpi);
+    return {size.width, size.height};
+}
+
 void QtPictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    const QPixmap picture = ChosenPicture();
+    if (!picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint(0, 0), DrawnSize()), picture);
+    }
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

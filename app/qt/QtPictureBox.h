@@ -1,18 +1,31 @@
-// The banner: a picture drawn at its natural size from the top-left corner, clipped to the box,
+// The banner: a picture drawn from the top-left corner at the window's scale, clipped to the box,
 // that reports clicks.
 #pragma once
 
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace orvane {
 
+// One picture of the banner and the scale it was drawn for (1 at 100%).
+struct ScaledPicture {
+    double scale = 1;
+    QPixmap picture;
+};
+using BannerPictures = std::vector<ScaledPicture>;
+
 class QtPictureBox : public QWidget {
   public:
-    QtPictureBox(const QPixmap& picture, std::function<void()> onClick, QWidget* parent);
+    // `dpi` is the window's logical DPI; the screen's device pixel ratio adds to it.
+    QtPictureBox(BannerPictures pictures, qreal dpi, std::function<void()> onClick,
+                 QWidget* parent);
 
-    const QPixmap& Picture() const { return picture_; }
+    // The picture drawn at the box's current scale, and the size it is drawn at in the window's
+    // pixels; a null pixmap when there is none.
+    QPixmap ChosenPicture() const;
+    QSize DrawnSize() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -20,7 +33,8 @@ class QtPictureBox : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    QPixmap picture_;
+    BannerPictures pictures_;
+    qreal dpi_;
     std::function<void()> onClick_;
     bool pressed_ = false;
 };

@@ -10,10 +10,12 @@
 #include <QSessionManager>
 #include <QUrl>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
+#include "app/FormLayout.h"
 #include "app/qt/QtForm.h"
 
 namespace orvane {
@@ -29,6 +31,8 @@ QScreen* ScreenOf(QWidget* window) {
 
 qreal LogicalDpi(QScreen* screen) { return screen != nullptr ? screen->logicalDotsPerInch() : 96; }
 
+PixelRect Pixels(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+
 // Places `window` so that its frame is centred over `owner`'s frame, on the owner's screen.
 void CentreOver(QWidget* window, QWidget* owner) {
     if (owner == nullptr) return;
@@ -39,15 +43,13 @@ void CentreOver(QWidget* window, QWidget* owner) {
         ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
         ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
     const QSize size = window->size().grownBy(frame);
-    QPoint topLeft = ownerFrame.center() - QPoint(size.width() / 2, size.height() / 2);
-    if (const QScreen* screen = ScreenOf(owner)) {
-        const QRect area = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), area.left(),
-                                std::max(area.left(), area.right() + 1 - size.width())));
-        topLeft.setY(std::clamp(topLeft.y(), area.top(),
-                                std::max(area.top(), area.bottom() + 1 - size.height())));
-    }
-    window->move(topLeft);
+    const QScreen* screen = ScreenOf(owner);
+    // Without a screen, anywhere is inside.
+    const PixelRect area = screen != nullptr
+                               ? Pixels(screen->availableGeometry())
+                               : PixelRect{INT_MIN / 2, INT_MIN / 2, INT_MAX, INT_MAX};
+    const PixelRect placed = CentredOver(Pixels(ownerFrame), {size.width(), size.height()}, area);
+    window->move(placed.left, placed.top);
 }
 
 // When a modal window closes, the window it belonged to takes the keyboard back, as on Windows;
@@ -58,7 +60,7 @@ void ReturnKeyboardTo(QWidget* owner) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 48, 256}) {
+    for (const int size : {ORVANE_ICON_SIZES}) {
         icon.addFile(QStringLiteral(":/orvane/orvane-%1.png").arg(size), QSize(size, size));
     }
     return icon;
@@ -83,7 +85,10 @@ class IgnoreEscape : public QObject {
 }  // namespace
 
 QtToolkit::QtToolkit(ProcessEnder ender)
-    : ender_(ender), banner_(QStringLiteral(":/orvane/banner.bmp")) {
+    : ender_(ender),
+      banner_{{1, QPixmap(QStringLiteral(":/orvane/banner.bmp"))},
+              {1.5, QPixmap(QStringLiteral(":/orvane/banner-150.bmp"))},
+              {2, QPixmap(QStringLiteral(":/orvane/banner-200.bmp"))}} {
     QGuiApplication::setWindowIcon(ProgramIcon());
     sessionConnection_ = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                                           [this](QSessionManager& manager) {

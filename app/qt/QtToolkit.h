@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Toolkit.h"
+#include "app/qt/QtPictureBox.h"
 
 class QWidget;
 
@@ -50,7 +51,7 @@ class QtToolkit final : public Toolkit {
   private:
     ProcessEnder ender_;
     QMetaObject::Connection sessionConnection_;
-    QPixmap banner_;
+    BannerPictures banner_;
     std::vector<QtForm*> openForms_;  // in the order they were opened
 };
 

@@ -48,6 +48,11 @@ mark_mask "$work/mask-48.png" 384 8 \
   'circle 17,22 17,14.5  rectangle 22,20 38,24
    rectangle 30,24 33,28  rectangle 35,24 38,27' \
   'circle 17,22 17,19'
+mark_mask "$work/mask-24.png" 192 8 \
+  'roundrectangle 2,3.5 22,17.5 4,4  polygon 5.5,16.5 10,16.5 4,21' \
+  'circle 8.5,11 8.5,7  rectangle 11,10 19,12
+   rectangle 15,12 16.5,14  rectangle 17.5,12 19,13.5' \
+  'circle 8.5,11 8.5,9.5'
 mark_mask "$work/mask-32.png" 256 8 \
   'roundrectangle 3,5 29,23 5,5  polygon 7,22 13,22 5,28' \
   'circle 11.5,14.5 11.5,9.5  rectangle 15,13 25,16
@@ -107,29 +112,43 @@ convert "$work/mark-256.png" \
   -gravity center -crop 1024x1024+0+0 +repage "$work/mark-256-shadowed.png"
 
 # ---------------------------------------------------------------- icons
+# From 64 pixels up the large mark is fine enough.
 convert "$work/square.png" "$work/mark-256-shadowed.png" -compose over -composite \
-  -scale 256x256 $png_clean PNG32:"$out/orvane-256.png"
+  "$work/icon-1024.png"
+for size in 256 128 64; do
+  convert "$work/icon-1024.png" -scale "${size}x$size" $png_clean PNG32:"$out/orvane-$size.png"
+done
 
-for size in 48 32 16; do
+for size in 48 32 24 16; do
   white "$work/mask-$size.png" "$work/mark-$size.png"
   convert "$work/square.png" "$work/mark-$size.png" -scale "${size}x$size" \
     -compose over -composite $png_clean PNG32:"$out/orvane-$size.png"
 done
 
-convert "$out/orvane-16.png" "$out/orvane-32.png" "$out/orvane-48.png" \
+convert "$out/orvane-16.png" "$out/orvane-24.png" "$out/orvane-32.png" \
+  "$out/orvane-48.png" "$out/orvane-64.png" "$out/orvane-128.png" \
   "$out/orvane-256.png" -strip "$out/orvane.ico"
 
 # ---------------------------------------------------------------- banner
-# 260 x 96, 24 bits per pixel. The window shows only the top-left 257 x 89,
-# so everything that matters stays inside that.
-convert -size 260x96 -define gradient:angle=100 gradient:"$deep_blue-$teal" \
-  -fill 'rgba(255,255,255,0.06)' -draw "circle 236,8 236,86" \
-  -fill 'rgba(255,255,255,0.05)' -draw "circle 250,96 250,146" \
-  \( "$work/mark-256-shadowed.png" -crop 800x800+112+112 +repage \
-     -filter Lanczos -resize 62x62 -unsharp 0x0.5+0.6+0.02 \) \
-  -geometry +14+14 -compose over -composite \
-  -fill white -font "$bold_font" -pointsize 32 -gravity NorthWest \
-  -annotate +86+16 'Orvane' \
-  -fill '#c6f0eb' -font "$plain_font" -pointsize 14 -kerning 0.6 \
-  -annotate +88+54 'Autologins' \
-  -alpha off -type TrueColor -depth 8 BMP3:"$out/banner.bmp"
+# banner SCALE OUT: 260 x 96 at 100%, drawn afresh at 150% and 200% rather than
+# enlarged, so it stays sharp; 24 bits per pixel. At 100% the window shows only
+# the top-left 257 x 89, so everything that matters stays inside that.
+banner() {
+  s=$1
+  px() { awk -v s="$s" -v v="$1" 'BEGIN { printf "%g", v * s }'; }
+  mark=$(px 62)
+  convert -size "$(px 260)x$(px 96)" -define gradient:angle=100 gradient:"$deep_blue-$teal" \
+    -fill 'rgba(255,255,255,0.06)' -draw "circle $(px 236),$(px 8) $(px 236),$(px 86)" \
+    -fill 'rgba(255,255,255,0.05)' -draw "circle $(px 250),$(px 96) $(px 250),$(px 146)" \
+    \( "$work/mark-256-shadowed.png" -crop 800x800+112+112 +repage \
+       -filter Lanczos -resize "${mark}x$mark" -unsharp 0x0.5+0.6+0.02 \) \
+    -geometry "+$(px 14)+$(px 14)" -compose over -composite \
+    -fill white -font "$bold_font" -pointsize "$(px 32)" -gravity NorthWest \
+    -annotate "+$(px 86)+$(px 16)" 'Orvane' \
+    -fill '#c6f0eb' -font "$plain_font" -pointsize "$(px 14)" -kerning "$(px 0.6)" \
+    -annotate "+$(px 88)+$(px 54)" 'Autologins' \
+    -alpha off -type TrueColor -depth 8 BMP3:"$2"
+}
+banner 1 "$out/banner.bmp"
+banner 1.5 "$out/banner-150.bmp"
+banner 2 "$out/banner-200.bmp"

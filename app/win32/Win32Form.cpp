@@ -4,9 +4,12 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/win32/ControlIds.h"
+#include "app/win32/Resource.h"
+#include "app/win32/Win32Dpi.h"
 
 namespace orvane::win32 {
 
@@ -29,34 +32,6 @@ std::u16string WindowText(HWND window) {
     const int copied = GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(std::max(copied, 0)));
     return FromWide(text);
-}
-
-// Creation order, which is also the keyboard order: the controls that take focus by tab index,
-// and each label just before the box it names, since screen readers name a box after the label
-// created right before it.
-std::vector<const ControlDescription*> CreationOrder(const FormDescription& description) {
-    std::vector<const ControlDescription*> focusable;
-    std::vector<const ControlDescription*> labels;
-    for (const ControlDescription& control : description.controls) {
-        (control.kind == ControlKind::Label ? labels : focusable).push_back(&control);
-    }
-    const auto byTabIndex = [](const ControlDescription* a, const ControlDescription* b) {
-        return a->tabIndex < b->tabIndex;
-    };
-    std::sort(focusable.begin(), focusable.end(), byTabIndex);
-    std::sort(labels.begin(), labels.end(), byTabIndex);
-
-    std::vector<const ControlDescription*> order = focusable;
-    for (const ControlDescription* label : labels) {
-        const ControlDescription* named = BoxNamedBy(description, *label);
-        auto place =
-            named ? std::find(order.begin(), order.end(), named)
-                  : std::find_if(order.begin(), order.end(), [&](const ControlDescription* c) {
-                        return c->tabIndex > label->tabIndex;
-                    });
-        order.insert(place, label);
-    }
-    return order;
 }
 
 struct ControlClass {
@@ -83,7 +58,7 @@ ControlClass ClassFor(ControlKind kind) {
         case ControlKind::PushButton:
             return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
         case ControlKind::PictureBox:
-            // Drawn here, so the banner sits at the top-left and is clipped, never stretched.
+            // Drawn here: the banner at the window's scale from the top-left, clipped to the box.
             return {L"STATIC", kChild | WS_TABSTOP | SS_OWNERDRAW | SS_NOTIFY, 0};
     }
     return {L"STATIC", kChild, 0};
@@ -92,11 +67,50 @@ ControlClass ClassFor(ControlKind kind) {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExtendedStyle = 0;
 
-int ScreenDpi() {
+PixelRect ScreenRect(const RECT& rect) {
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+UINT ContentExtentMessage() {
+    static const UINT message = RegisterWindowMessageW(kContentExtentMessage);
+    return message;
+}
+
+// A face in the style of `base`, at a size in points at `dpi`.
+HFONT CreateFontAt(LOGFONTW base, double points, int dpi) {
+    base.lfHeight = -static_cast<LONG>(std::lround(points * dpi / 72));
+    base.lfWidth = 0;
+    return CreateFontIndirectW(&base);
+}
+
+TextExtent MeasureText(HDC dc, HFONT font, std::u16string_view text) {
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()),
+                          static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    return {static_cast<double>(size.cx), static_cast<double>(size.cy)};
+}
+
+// The system's message font at the window's DPI, a little smaller where a caption needs it.
+HFONT CreateFormFont(const FormDescription& description, int dpi) {
+    const LOGFONTW system = MessageFontAt(dpi);
+    const double preferred = std::abs(system.lfHeight) * 72.0 / dpi;
+    // A push button's face loses its edge and the space of its focus frame on each side.
+    const double scale = static_cast<double>(dpi) / kBaseDpi;
+    const CaptionMargins margins{8 * scale, 4 * scale, 0, 0};
     HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    const double points =
+        FittingFontSize(description, dpi, preferred, margins,
+                        [&](std::u16string_view caption, double size) -> TextExtent {
+                            HFONT font = CreateFontAt(system, size, dpi);
+                            if (!font || !screen) return {};
+                            const TextExtent extent = MeasureText(screen, font, caption);
+                            DeleteObject(font);
+                            return extent;
+                        });
     if (screen) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
+    return points == preferred ? CreateFontIndirectW(&system) : CreateFontAt(system, points, dpi);
 }
 
 }  // namespace
@@ -114,52 +128,114 @@ bool Win32Form::RegisterWindowClass(HINSTANCE instance) {
 
 Win32Form::Win32Form(const FormDescription& description, FormHandler& handler, HWND owner,
                      const SharedLook& look)
-    : description_(description), handler_(handler), look_(look), dpi_(ScreenDpi()) {
-    RECT frame{0, 0, Pixels(description.clientWidth), Pixels(description.clientHeight)};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExtendedStyle);
+    : description_(description), handler_(handler), look_(look) {
+    // Made at the owner's scale and over it, so it opens on the owner's monitor; the main
+    // window goes where the system places new windows.
+    dpi_ = owner ? WindowDpi(owner) : SystemDpi();
+    const PixelSize frame =
+        FrameSize(ClientSize(description, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+    PixelRect place{CW_USEDEFAULT, CW_USEDEFAULT, frame.width, frame.height};
+    RECT ownerFrame{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (owner && GetWindowRect(owner, &ownerFrame) &&
+        GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        place = CentredOver(ScreenRect(ownerFrame), frame, ScreenRect(monitor.rcWork));
+    }
     const std::u16string caption(description.caption);
-    // The main window goes where the system places new windows; a dialog is centred later.
-    const int x = owner ? 0 : CW_USEDEFAULT;
-    const int y = owner ? 0 : CW_USEDEFAULT;
-    CreateWindowExW(kFormExtendedStyle, kFormClassName, Wide(caption), kFormStyle, x, y,
-                    frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                    look.instance, this);
+    CreateWindowExW(kFormExtendedStyle, kFormClassName, Wide(caption), kFormStyle, place.left,
+                    place.top, place.width, place.height, owner, nullptr, look.instance, this);
     if (!window_) return;
 
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(look.smallIcon));
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(look.bigIcon));
     // A fixed window: its system menu offers only Move and Close.
     if (HMENU menu = GetSystemMenu(window_, FALSE)) {
         for (const int command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
             DeleteMenu(menu, static_cast<UINT>(command), MF_BYCOMMAND);
         }
     }
+    dpi_ = WindowDpi(window_);
+    MakeFontAndIcons();
     CreateControls();
+    ApplyDpi(dpi_, nullptr);
 }
 
 Win32Form::~Win32Form() {
     if (window_) DestroyWindow(window_);
+    if (font_) DeleteObject(font_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+    if (bigIcon_) DestroyIcon(bigIcon_);
 }
 
-int Win32Form::Pixels(int twips) const { return MulDiv(twips, dpi_, kTwipsPerInch); }
+void Win32Form::MakeFontAndIcons() {
+    HFONT oldFont = font_;
+    HICON oldSmall = smallIcon_;
+    HICON oldBig = bigIcon_;
+    font_ = CreateFormFont(description_, dpi_);
+    if (!font_) font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const auto icon = [&](int width, int height) {
+        return static_cast<HICON>(LoadImageW(look_.instance, MAKEINTRESOURCEW(ORVANE_IDI_PROGRAM),
+                                             IMAGE_ICON, SystemMetricAt(width, dpi_),
+                                             SystemMetricAt(height, dpi_), LR_DEFAULTCOLOR));
+    };
+    smallIcon_ = icon(SM_CXSMICON, SM_CYSMICON);
+    bigIcon_ = icon(SM_CXICON, SM_CYICON);
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    for (const Control& control : controls_) {
+        SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    }
+    // The old ones go only once nothing uses them any more.
+    if (oldFont && oldFont != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(oldFont);
+    if (oldSmall) DestroyIcon(oldSmall);
+    if (oldBig) DestroyIcon(oldBig);
+}
+
+void Win32Form::ApplyDpi(int dpi, const RECT* frame) {
+    const bool changed = dpi != dpi_;
+    dpi_ = dpi;
+    if (changed) MakeFontAndIcons();
+    const PixelSize size =
+        FrameSize(ClientSize(description_, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+    if (frame) {
+        SetWindowPos(window_, nullptr, frame->left, frame->top, frame->right - frame->left,
+                     frame->bottom - frame->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The client area is what the twips describe, whatever frame the system suggested.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const PixelSize want = ClientSize(description_, dpi_);
+    if (client.right != want.width || client.bottom != want.height) {
+        RECT outer{};
+        GetWindowRect(window_, &outer);
+        SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + want.width - client.right,
+                     outer.bottom - outer.top + want.height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const Control& control : controls_) {
+        const PixelRect rect = ControlRect(*control.description, dpi_);
+        SetWindowPos(control.window, nullptr, rect.left, rect.top, rect.width, rect.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window_, nullptr, TRUE);
+}
 
 void Win32Form::CreateControls() {
     for (const ControlDescription* control : CreationOrder(description_)) {
         const ControlClass kind = ClassFor(control->kind);
         DWORD style = kind.style;
         if (!control->enabled) style |= WS_DISABLED;
-        // Edges are converted rather than sizes, so neighbours stay flush at every DPI.
-        const int left = Pixels(control->left);
-        const int top = Pixels(control->top);
-        const int width = Pixels(control->left + control->width) - left;
-        const int height = Pixels(control->top + control->height) - top;
+        const PixelRect rect = ControlRect(*control, dpi_);
         const std::u16string caption(control->caption);
-        HWND child = CreateWindowExW(
-            kind.extendedStyle, kind.className, Wide(caption), style, left, top, width, height,
-            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->name))),
-            look_.instance, nullptr);
+        HWND child =
+            CreateWindowExW(kind.extendedStyle, kind.className, Wide(caption), style, rect.left,
+                            rect.top, rect.width, rect.height, window_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(control->name))),
+                            look_.instance, nullptr);
         if (!child) continue;
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(look_.font), FALSE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         if (control->kind == ControlKind::TextBox || control->kind == ControlKind::PasswordBox) {
             SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
         }
@@ -200,26 +276,6 @@ void Win32Form::RestoreFocus() {
         }
     }
     SetFocus(target ? target : window_);
-}
-
-void Win32Form::CentreOver(HWND owner) {
-    RECT ownerFrame{};
-    RECT frame{};
-    if (!window_ || !GetWindowRect(owner, &ownerFrame) || !GetWindowRect(window_, &frame)) return;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    int x = ownerFrame.left + (ownerFrame.right - ownerFrame.left - width) / 2;
-    int y = ownerFrame.top + (ownerFrame.bottom - ownerFrame.top - height) / 2;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        const RECT& area = monitor.rcWork;
-        x = std::max(static_cast<int>(area.left),
-                     std::min(x, static_cast<int>(area.right) - width));
-        y = std::max(static_cast<int>(area.top),
-                     std::min(y, static_cast<int>(area.bottom) - height));
-    }
-    SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Form::Show(int showCommand) {
@@ -321,23 +377,65 @@ void Win32Form::OnCommand(int id, HWND from, int code) {
     }
 }
 
+PixelSize Win32Form::BannerDrawSize() const {
+    return BannerSizeAt(static_cast<double>(dpi_) / kBaseDpi);
+}
+
 void Win32Form::DrawBanner(const DRAWITEMSTRUCT& item) const {
     const RECT& box = item.rcItem;
     FillRect(item.hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
-    if (!look_.banner) return;
+    // The closest picture at or above the window's scale, of those the program has.
+    std::vector<double> scales;
+    std::vector<HBITMAP> pictures;
+    for (std::size_t i = 0; i < kBannerScales.size(); ++i) {
+        if (!look_.banners[i]) continue;
+        scales.push_back(kBannerScales[i]);
+        pictures.push_back(look_.banners[i]);
+    }
+    const int chosen = ClosestPictureAtOrAbove(scales, static_cast<double>(dpi_) / kBaseDpi);
+    if (chosen < 0) return;
+    HBITMAP picture = pictures[static_cast<std::size_t>(chosen)];
     BITMAP bitmap{};
-    if (!GetObjectW(look_.banner, sizeof bitmap, &bitmap)) return;
+    if (!GetObjectW(picture, sizeof bitmap, &bitmap)) return;
     HDC source = CreateCompatibleDC(item.hDC);
     if (!source) return;
-    HGDIOBJ previous = SelectObject(source, look_.banner);
-    // Top-left corner, at its own size, cut off at the box's edges.
-    const int width =
-        std::min(static_cast<int>(bitmap.bmWidth), static_cast<int>(box.right - box.left));
-    const int height =
-        std::min(static_cast<int>(bitmap.bmHeight), static_cast<int>(box.bottom - box.top));
-    BitBlt(item.hDC, box.left, box.top, width, height, source, 0, 0, SRCCOPY);
+    HGDIOBJ previous = SelectObject(source, picture);
+    // From the top-left corner at the window's scale, cut off at the box's edges.
+    const PixelSize size = BannerDrawSize();
+    const int saved = SaveDC(item.hDC);
+    IntersectClipRect(item.hDC, box.left, box.top, box.right, box.bottom);
+    if (size.width == bitmap.bmWidth && size.height == bitmap.bmHeight) {
+        BitBlt(item.hDC, box.left, box.top, size.width, size.height, source, 0, 0, SRCCOPY);
+    } else {
+        SetStretchBltMode(item.hDC, HALFTONE);
+        SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+        StretchBlt(item.hDC, box.left, box.top, size.width, size.height, source, 0, 0,
+                   bitmap.bmWidth, bitmap.bmHeight, SRCCOPY);
+    }
+    RestoreDC(item.hDC, saved);
     SelectObject(source, previous);
     DeleteDC(source);
+}
+
+LRESULT Win32Form::ContentExtent(int id) const {
+    for (const Control& control : controls_) {
+        if (ControlId(control.description->name) != id) continue;
+        PixelSize size{};
+        if (control.description->kind == ControlKind::PictureBox) {
+            size = BannerDrawSize();
+        } else {
+            auto font = reinterpret_cast<HFONT>(SendMessageW(control.window, WM_GETFONT, 0, 0));
+            HDC dc = GetDC(control.window);
+            if (!dc) return 0;
+            const std::u16string text = WindowText(control.window);
+            const TextExtent extent = MeasureText(
+                dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), text);
+            ReleaseDC(control.window, dc);
+            size = {static_cast<int>(extent.width), static_cast<int>(extent.height)};
+        }
+        return MAKELRESULT(size.width, size.height);
+    }
+    return 0;
 }
 
 LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -358,7 +456,28 @@ LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam,
 }
 
 LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == ContentExtentMessage() && message != 0) {
+        return ContentExtent(static_cast<int>(wParam));
+    }
     switch (message) {
+        case WM_GETMINMAXINFO: {
+            // The window keeps the size its twips give it, even on a screen too small for it.
+            auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+            const PixelSize frame =
+                FrameSize(ClientSize(description_, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+            limits.ptMaxTrackSize.x =
+                std::max(limits.ptMaxTrackSize.x, static_cast<LONG>(frame.width));
+            limits.ptMaxTrackSize.y =
+                std::max(limits.ptMaxTrackSize.y, static_cast<LONG>(frame.height));
+            return 0;
+        }
+
+        case WM_DPICHANGED:
+            // Moved to a monitor of another scale, or the scale changed: the system suggests
+            // where the window goes, and it is laid out again from its twips.
+            ApplyDpi(LOWORD(wParam) ? LOWORD(wParam) : dpi_, reinterpret_cast<const RECT*>(lParam));
+            return 0;
+
         case WM_COMMAND:
             if (lParam != 0) {
                 OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));

@@ -6,29 +6,39 @@
 #endif
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/FormLayout.h"
 #include "app/Toolkit.h"
 
 namespace orvane::win32 {
 
+// The banner as drawn for these scales, in the order SharedLook holds them.
+inline constexpr std::array kBannerScales{1.0, 1.5, 2.0};
+
 // What every window shares: made once by the toolkit, which outlives its windows.
 struct SharedLook {
     HINSTANCE instance = nullptr;
-    HFONT font = nullptr;
-    HICON smallIcon = nullptr;
-    HICON bigIcon = nullptr;
-    HBITMAP banner = nullptr;  // may be null; the picture box is then left blank
+    // Any may be null; the picture box is left blank when all are.
+    std::array<HBITMAP, kBannerScales.size()> banners{};
 };
 
 inline constexpr wchar_t kFormClassName[] = L"OrvaneConfigForm";
 
+// Sent to a window with a control's id, it answers with the extent in pixels of what the
+// control shows, measured in the program: its caption in the control's font, or the banner as
+// drawn. MAKELRESULT(width, height); 0 for a control it does not know. For tools and tests
+// outside the process, where the control's font cannot be reached.
+inline constexpr wchar_t kContentExtentMessage[] = L"OrvaneConfig.ContentExtent";
+
 class Win32Form final : public Form {
   public:
-    // Makes the window hidden, with all its controls. `owner` is null for the main window.
+    // Makes the window hidden, with all its controls, laid out for the DPI it is drawn at. `owner`
+    // is null for the main window; a window with an owner is made centred over it.
     Win32Form(const FormDescription& description, FormHandler& handler, HWND owner,
               const SharedLook& look);
     ~Win32Form() override;
@@ -47,7 +57,6 @@ class Win32Form final : public Form {
     // The session ends: the window goes without its handlers being asked anything more.
     void Finish();
 
-    void CentreOver(HWND owner);
     void Show(int showCommand);
 
     std::u16string Text(std::string_view control) override;
@@ -75,17 +84,25 @@ class Win32Form final : public Form {
     // noexcept: an exception must not cross the system's frames; it ends the process instead.
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     void CreateControls();
+    // Lays the window out again at `dpi`, with fonts and icons made for it, in `frame` when
+    // given (screen pixels) or where it is.
+    void ApplyDpi(int dpi, const RECT* frame);
+    void MakeFontAndIcons();
+    PixelSize BannerDrawSize() const;
+    LRESULT ContentExtent(int id) const;
     void OnCommand(int id, HWND from, int code);
     void DrawBanner(const DRAWITEMSTRUCT& item) const;
     void RestoreFocus();
     HWND FirstTabStop() const;
     HWND ControlWindow(std::string_view name) const;
-    int Pixels(int twips) const;
 
     const FormDescription& description_;
     FormHandler& handler_;
     const SharedLook& look_;
-    int dpi_ = 96;
+    int dpi_ = kBaseDpi;
+    HFONT font_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    HICON bigIcon_ = nullptr;
     HWND window_ = nullptr;
     HWND savedFocus_ = nullptr;
     bool finished_ = false;

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
 
 #include "app/win32/Resource.h"
 
@@ -14,22 +15,6 @@ namespace {
 
 const wchar_t* Wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
-    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ORVANE_IDI_PROGRAM), IMAGE_ICON,
-                                         GetSystemMetrics(widthMetric),
-                                         GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
-}
-
-// The font the system uses for message boxes: Segoe UI on current Windows, Tahoma under Wine.
-HFONT CreateMessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
-        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -42,20 +27,19 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) {
     InitCommonControlsEx(&controls);
 
     look_.instance = instance;
-    look_.font = CreateMessageFont();
-    if (!look_.font) look_.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    look_.smallIcon = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
-    look_.bigIcon = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
-    look_.banner = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(ORVANE_IDB_BANNER),
-                                                   IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    constexpr std::array<int, kBannerScales.size()> kBannerIds{
+        ORVANE_IDB_BANNER, ORVANE_IDB_BANNER_150, ORVANE_IDB_BANNER_200};
+    for (std::size_t i = 0; i < kBannerIds.size(); ++i) {
+        look_.banners[i] = static_cast<HBITMAP>(LoadImageW(
+            instance, MAKEINTRESOURCEW(kBannerIds[i]), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    }
     Win32Form::RegisterWindowClass(instance);
 }
 
 Win32Toolkit::~Win32Toolkit() {
-    if (look_.font && look_.font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(look_.font);
-    if (look_.smallIcon) DestroyIcon(look_.smallIcon);
-    if (look_.bigIcon) DestroyIcon(look_.bigIcon);
-    if (look_.banner) DeleteObject(look_.banner);
+    for (HBITMAP banner : look_.banners) {
+        if (banner) DeleteObject(banner);
+    }
 }
 
 int Win32Toolkit::RunMainForm(const FormDescription& description, FormHandler& handler) {
@@ -82,7 +66,6 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
         Open(form);
         handler.Load(form);
         if (!form.Finished()) {
-            if (ownerWindow) form.CentreOver(ownerWindow);
             const bool ownerWasEnabled = ownerWindow && !EnableWindow(ownerWindow, FALSE);
             form.Show(SW_SHOW);
             RunUntilFinished(form);

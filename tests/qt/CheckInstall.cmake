@@ -10,7 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 
 set(expected bin/orvane-config share/applications/orvane-config.desktop)
-foreach(size 16 32 48 256)
+foreach(size 16 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/orvane-config.png)
 endforeach()
 foreach(path IN LISTS expected)

@@ -71,7 +71,7 @@ void Soon(std::function<void()> action) { QTimer::singleShot(0, qApp, std::move(
 class QtBackendTest : public ::testing::Test {
   protected:
     QtForm MakeForm(const FormDescription& description, qreal dpi = 96) {
-        return QtForm(description, handler, nullptr, dpi, QPixmap());
+        return QtForm(description, handler, nullptr, dpi, {});
     }
     template <class T>
     T* Find(QtForm& form, const char* name) {
@@ -80,14 +80,6 @@ class QtBackendTest : public ::testing::Test {
 
     RecordingHandler handler;
 };
-
-TEST(TwipsToPixels, ConvertsAtTheScreensLogicalDpi) {
-    EXPECT_EQ(TwipsToPixels(1440, 96), 96);
-    EXPECT_EQ(TwipsToPixels(15, 96), 1);
-    EXPECT_EQ(TwipsToPixels(4095, 96), 273);
-    EXPECT_EQ(TwipsToPixels(1440, 120), 120);
-    EXPECT_EQ(TwipsToPixels(375, 144), 38) << "37.5 rounds up";
-}
 
 TEST_F(QtBackendTest, ControlsSitAtTheirTwipsInPixelsInAFixedWindow) {
     struct Case {
@@ -132,7 +124,7 @@ TEST_F(QtBackendTest, EveryCaptionFitsItsControlEvenWithALargeDesktopFont) {
     QApplication::setFont(large);
     for (const FormDescription* description : {&frmMainDescription(), &frmLoginDescription()}) {
         QtForm form = MakeForm(*description);
-        EXPECT_LE(form.Window()->font().pointSizeF(), 8);
+        EXPECT_LT(form.Window()->font().pointSizeF(), 14);
         for (const QPushButton* button : form.Window()->findChildren<QPushButton*>()) {
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
                 << button->text().toStdString();
@@ -450,11 +442,17 @@ TEST_F(QtBackendTest, EscAnswersAnOkBoxButNotAYesNoBox) {
 
 TEST_F(QtBackendTest, TheBannerShowsFromItsTopLeftClippedAndReportsClicks) {
     const QtToolkit toolkit;  // sets the program's icon
-    EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(16, 16)));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(size, size)))
+            << size;
+    }
 
     const QPixmap banner(QStringLiteral(":/orvane/banner.bmp"));
     ASSERT_EQ(banner.size(), QSize(260, 96));
-    QtForm form(frmMainDescription(), handler, nullptr, 96, banner);
+    const BannerPictures pictures{{1, banner},
+                                  {2, QPixmap(QStringLiteral(":/orvane/banner-200.bmp"))}};
+    ASSERT_EQ(pictures[1].picture.size(), QSize(520, 192));
+    QtForm form(frmMainDescription(), handler, nullptr, 96, pictures);
     form.Window()->show();
     QWidget* picture = form.Control("Picture1");
     const QImage shown = picture->grab().toImage();

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -119,22 +120,27 @@ TEST(ProgramFile, CarriesItsResources) {
         const int width = static_cast<unsigned char>(icons[entry]);
         widths.insert(width == 0 ? 256 : width);
     }
-    EXPECT_EQ(widths, (std::set<int>{16, 32, 48, 256}));
+    EXPECT_EQ(widths, (std::set<int>{16, 24, 32, 48, 64, 128, 256}));
 
-    auto banner = static_cast<HBITMAP>(
-        LoadImageW(exe, MAKEINTRESOURCEW(2), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    ASSERT_NE(banner, nullptr);
-    BITMAP bitmap{};
-    GetObjectW(banner, sizeof bitmap, &bitmap);
-    EXPECT_EQ(bitmap.bmWidth, 260);
-    EXPECT_EQ(bitmap.bmHeight, 96);
-    EXPECT_EQ(bitmap.bmBitsPixel, 24);
-    DeleteObject(banner);
+    // The banner at 100%, 150% and 200%.
+    for (const auto& [id, width, height] :
+         {std::tuple{2, 260, 96}, std::tuple{3, 390, 144}, std::tuple{4, 520, 192}}) {
+        auto banner = static_cast<HBITMAP>(
+            LoadImageW(exe, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        ASSERT_NE(banner, nullptr) << id;
+        BITMAP bitmap{};
+        GetObjectW(banner, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, width);
+        EXPECT_EQ(bitmap.bmHeight, height);
+        EXPECT_EQ(bitmap.bmBitsPixel, 24);
+        DeleteObject(banner);
+    }
 
     const std::string_view manifest = resource(1, MAKEINTRESOURCEW(24));  // RT_MANIFEST
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string_view::npos);
-    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string_view::npos);
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string_view::npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string_view::npos);
     FreeLibrary(exe);
 
     DWORD ignored = 0;

@@ -1,0 +1,120 @@
+// How a described window is laid out at a given scale.
+#include "app/FormLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+int TwipsToPixels(int twips, double dpi) {
+    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+}
+
+PixelRect ControlRect(const ControlDescription& control, double dpi) {
+    const int left = TwipsToPixels(control.left, dpi);
+    const int top = TwipsToPixels(control.top, dpi);
+    return {left, top, TwipsToPixels(control.left + control.width, dpi) - left,
+            TwipsToPixels(control.top + control.height, dpi) - top};
+}
+
+PixelSize ClientSize(const FormDescription& description, double dpi) {
+    return {TwipsToPixels(description.clientWidth, dpi),
+            TwipsToPixels(description.clientHeight, dpi)};
+}
+
+PixelRect CentredOver(const PixelRect& owner, PixelSize size, const PixelRect& workArea) {
+    const auto place = [](int ownerStart, int ownerLength, int length, int areaStart,
+                          int areaLength) {
+        const int centred = ownerStart + (ownerLength - length) / 2;
+        return std::max(areaStart, std::min(centred, areaStart + areaLength - length));
+    };
+    return {place(owner.left, owner.width, size.width, workArea.left, workArea.width),
+            place(owner.top, owner.height, size.height, workArea.top, workArea.height), size.width,
+            size.height};
+}
+
+std::vector<const ControlDescription*> CreationOrder(const FormDescription& description) {
+    std::vector<const ControlDescription*> order;
+    std::vector<const ControlDescription*> labels;
+    for (const ControlDescription& control : description.controls) {
+        (control.kind == ControlKind::Label ? labels : order).push_back(&control);
+    }
+    const auto byTabIndex = [](const ControlDescription* a, const ControlDescription* b) {
+        return a->tabIndex < b->tabIndex;
+    };
+    std::stable_sort(order.begin(), order.end(), byTabIndex);
+    std::stable_sort(labels.begin(), labels.end(), byTabIndex);
+    for (const ControlDescription* label : labels) {
+        const ControlDescription* named = BoxNamedBy(description, *label);
+        const auto place =
+            named ? std::find(order.begin(), order.end(), named)
+                  : std::find_if(order.begin(), order.end(), [&](const ControlDescription* c) {
+                        return c->tabIndex > label->tabIndex;
+                    });
+        order.insert(place, label);
+    }
+    return order;
+}
+
+int CaptionRoom(const FormDescription& description, const ControlDescription& control) {
+    int right = control.left + control.width;
+    for (const ControlDescription& other : description.controls) {
+        if (&other == &control) continue;
+        const bool sameRow =
+            other.top < control.top + control.height && control.top < other.top + other.height;
+        if (sameRow && other.left > control.left && other.left < right) right = other.left;
+    }
+    return right - control.left;
+}
+
+double FittingFontSize(const FormDescription& description, double dpi, double preferred,
+                       const CaptionMargins& margins, const MeasureCaption& measure) {
+    const auto fits = [&](double points) {
+        for (const ControlDescription& control : description.controls) {
+            if (control.caption.empty()) continue;
+            const bool button = control.kind == ControlKind::PushButton;
+            const double width = TwipsToPixels(CaptionRoom(description, control), dpi) -
+                                 (button ? margins.buttonWidth : margins.labelWidth);
+            const double height = ControlRect(control, dpi).height -
+                                  (button ? margins.buttonHeight : margins.labelHeight);
+            const TextExtent extent = measure(control.caption, points);
+            if (extent.width > width || extent.height > height) return false;
+        }
+        return true;
+    };
+    if (!(preferred > kSmallestFontPoints)) return kSmallestFontPoints;
+    if (fits(preferred)) return preferred;
+    // Below the preferred size, whole half points.
+    double points = std::ceil(preferred / kFontStepPoints) * kFontStepPoints - kFontStepPoints;
+    for (; points > kSmallestFontPoints; points -= kFontStepPoints) {
+        if (fits(points)) return points;
+    }
+    return kSmallestFontPoints;
+}
+
+PixelSize BannerSizeAt(double scale) {
+    return {static_cast<int>(std::lround(kBannerSize.width * scale)),
+            static_cast<int>(std::lround(kBannerSize.height * scale))};
+}
+
+int ClosestPictureAtOrAbove(std::span<const double> scales, double scale) {
+    int best = -1;
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const auto index = static_cast<int>(i);
+        if (best < 0) {
+            best = index;
+            continue;
+        }
+        const double current = scales[static_cast<std::size_t>(best)];
+        const bool bigEnough = scales[i] >= scale;
+        const bool currentBigEnough = current >= scale;
+        // A picture large enough beats one too small; among those large enough the smaller wins,
+        // among those too small the larger.
+        if (bigEnough != currentBigEnough ? bigEnough
+                                          : (bigEnough ? scales[i] < current : scales[i] > current))
+            best = index;
+    }
+    return best;
+}
+
+}  // namespace orvane
