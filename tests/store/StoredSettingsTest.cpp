@@ -53,7 +53,7 @@ class StoredSettingsTest : public ::testing::Test {
     std::optional<testing::ShownMessage> Start() {
         ScriptedToolkit toolkit;
         auto registry = store.Reopen();
-        LoadStoredAccounts(*registry, toolkit);
+        EXPECT_EQ(LoadStoredAccounts(*registry, toolkit), LoadOutcome::Loaded);
         EXPECT_LE(toolkit.messages.size(), 1u);
         if (toolkit.messages.empty()) return std::nullopt;
         return toolkit.messages[0];
