@@ -272,9 +272,11 @@ RegStatus ReadLayout(sqlite3* db, Layout& layout) {
     return kRegOk;
 }
 
-// kRegOk when the quick integrity check passes; kBadDatabase when it finds damage.
-RegStatus QuickCheck(sqlite3* db) {
-    Statement check(db, "PRAGMA quick_check(1)");
+// kRegOk when SQLite's integrity check passes; kBadDatabase when it finds damage. The quick check
+// would miss an index that lost rows, after which a value reads as absent. A store of a few pages
+// takes well under a millisecond.
+RegStatus IntegrityCheck(sqlite3* db) {
+    Statement check(db, "PRAGMA integrity_check(1)");
     const int status = check.Step();
     if (status != SQLITE_ROW) {
         return StatusOf(status == SQLITE_DONE ? SQLITE_CORRUPT : status);
@@ -562,7 +564,7 @@ RegStatus SqliteRegistry::BeginWrite(const Store& store, sqlite3* db, bool& empt
     if (layout == Layout::Foreign || layout == Layout::Later) {
         return kAccessDenied;
     }
-    if (const RegStatus status = QuickCheck(db); status != kRegOk) {
+    if (const RegStatus status = IntegrityCheck(db); status != kRegOk) {
         return status;
     }
     if (store.narrowMode && !NarrowMode(store.file, store.fileMode)) {
@@ -785,7 +787,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
         return {StoreCondition::Foreign, FromUtf8(file)};
     }
     if (status == kRegOk) {
-        status = QuickCheck(db.get());
+        status = IntegrityCheck(db.get());
     }
     if (status == kRegOk) {
         return {};

@@ -18,7 +18,7 @@ namespace orvane {
 // key of the same store for writing meanwhile. A store file that is missing reads as an empty
 // root; one that is damaged, foreign or write-protected fails the operations it cannot serve,
 // and a store file is written only when it holds this store's layout (or nothing) and passes a
-// quick integrity check. All waits for another process's lock share one span of 5 s (see the
+// SQLite integrity check. All waits for another process's lock share one span of 5 s (see the
 // .cpp). One object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
