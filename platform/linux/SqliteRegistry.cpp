@@ -287,6 +287,16 @@ RegStatus IntegrityCheck(sqlite3* db) {
                : kBadDatabase;
 }
 
+// A store some other program switched to WAL, against its layout's rule, is read but not written.
+bool InWalMode(sqlite3* db) {
+    Statement mode(db, "PRAGMA journal_mode");
+    if (mode.Step() != SQLITE_ROW) {
+        return true;
+    }
+    const auto* text = sqlite3_column_text(mode.get(), 0);
+    return text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "wal") == 0;
+}
+
 // Makes every missing folder on the way to `file`. One that exists is left as it is.
 bool MakeParentFolders(const std::string& file, mode_t mode) {
     const std::size_t slash = file.rfind('/');
@@ -470,8 +480,8 @@ RegStatus SqliteRegistry::OpenStore(const Store& store, Connection& connection) 
         return StatusOf(status);
     }
     sqlite3_busy_handler(db, WaitForLock, &wait_->opened);
-    // Settings a read-only or damaged file refuses; the statements that follow then fail.
-    Exec(db, "PRAGMA journal_mode = DELETE");
+    // Settings of this connection only. The journal mode is left as the file has it: switching
+    // another program's database out of WAL would write into it. Ours never leave DELETE.
     Exec(db, "PRAGMA synchronous = FULL");
     Exec(db, "PRAGMA foreign_keys = ON");
     return kRegOk;
@@ -561,7 +571,7 @@ RegStatus SqliteRegistry::BeginWrite(const Store& store, sqlite3* db, bool& empt
     if (const RegStatus status = ReadLayout(db, layout); status != kRegOk) {
         return status;
     }
-    if (layout == Layout::Foreign || layout == Layout::Later) {
+    if (layout == Layout::Foreign || layout == Layout::Later || InWalMode(db)) {
         return kAccessDenied;
     }
     if (const RegStatus status = IntegrityCheck(db); status != kRegOk) {

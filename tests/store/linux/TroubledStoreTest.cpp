@@ -299,13 +299,16 @@ TEST_F(TroubledStoreTest, ADamagedStoreIsKeptAsideOnlyWhenTheUserAgrees) {
 TEST_F(TroubledStoreTest, AnotherProgramsDatabaseIsNeverWritten) {
     const std::string other = temp / "notes.db";
     Exec(other, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me');");
-    const std::string before = ReadFile(other);
     const std::string link = temp / "linked/user.db";
     fs::create_directories(temp / "linked");
     fs::create_symlink(other, link);
+    // One in WAL mode, which a connection that asked for another journal mode would convert.
+    const std::string wal = temp / "wal.db";
+    Exec(wal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
 
-    for (const std::string& path : {other, link}) {
+    for (const auto& [path, target] : {std::pair{other, other}, {link, other}, {wal, wal}}) {
         SCOPED_TRACE(path);
+        const std::string before = ReadFile(target);
         const Start start = StartOn(path);
         EXPECT_EQ(start.outcome, LoadOutcome::Ended);
         ASSERT_EQ(start.messages.size(), 1u);
@@ -317,7 +320,7 @@ TEST_F(TroubledStoreTest, AnotherProgramsDatabaseIsNeverWritten) {
         SqliteRegistry registry(path, "");
         RegWriteDword(registry, kCurrentUser, kSettingsKey, u"VC", 1);
         EXPECT_NE(registry.DeleteKey(kCurrentUser, u"Software"), kRegOk);
-        EXPECT_EQ(ReadFile(other), before) << "the other program's file was changed";
+        EXPECT_EQ(ReadFile(target), before) << "the other program's file was changed";
     }
 }
 
