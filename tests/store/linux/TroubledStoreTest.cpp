@@ -205,8 +205,8 @@ TEST_F(TroubledStoreTest, ADamagedStoreIsKeptAsideOnlyWhenTheUserAgrees) {
     SaveAccounts(file);
     const std::string healthy = ReadFile(file);
     ASSERT_GT(healthy.size(), 4096U);
-    const std::size_t pageSize =
-        static_cast<unsigned char>(healthy[16]) << 8 | static_cast<unsigned char>(healthy[17]);
+    const std::size_t pageSize = std::size_t{static_cast<unsigned char>(healthy[16])} << 8 |
+                                 std::size_t{static_cast<unsigned char>(healthy[17])};
 
     std::int64_t keysRoot = 0;
     {
