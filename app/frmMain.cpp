@@ -16,7 +16,10 @@ constexpr char16_t kSaveQuestion[] = u"Save Settings?";
 
 void frmMain::Load(Form& form) {
     form.ListClear(kList);
-    LoadStoredAccounts(services_.registry, services_.toolkit);
+    // The user has been told why; the window must not appear over accounts that were not read.
+    if (LoadStoredAccounts(services_.registry, services_.toolkit) == LoadOutcome::Ended) {
+        services_.toolkit.EndProcess();
+    }
     ReloadAccountlist(form);
 }
 

@@ -24,48 +24,87 @@ class KeyHandle {
     RegKey key_ = kNoKey;
 };
 
+// Not there is one answer; any other failure leaves the store's content unknown.
+ReadOutcome FailureOutcome(RegStatus status) {
+    return status == kRegNotFound ? ReadOutcome::Absent : ReadOutcome::Unreadable;
+}
+
 }  // namespace
 
-std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
-                          const std::u16string& valueName, std::int32_t defaultValue) {
-    std::int32_t result = defaultValue;
+ReadOutcome RegCheckedReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                                const std::u16string& valueName, std::int32_t defaultValue,
+                                std::int32_t& result) {
+    result = defaultValue;
     KeyHandle key(api);
-    api.OpenKey(root, keyPath, key.get());
+    if (const RegStatus opened = api.OpenKey(root, keyPath, key.get()); opened != kRegOk) {
+        return FailureOutcome(opened);
+    }
 
     // A value shorter than 4 bytes leaves the high bytes zero; a longer one does not fit and
-    // fails the query.
+    // reads as the default, like a value of another type.
     std::uint8_t buffer[4] = {0, 0, 0, 0};
     std::uint32_t size = sizeof buffer;
     std::uint32_t type = 0;
-    if (api.QueryValue(key.get(), valueName, type, buffer, size) == kRegOk && type == kRegDword) {
+    const RegStatus status = api.QueryValue(key.get(), valueName, type, buffer, size);
+    if (status == kRegMoreData) {
+        return ReadOutcome::Found;
+    }
+    if (status != kRegOk) {
+        return FailureOutcome(status);
+    }
+    if (type == kRegDword) {
         const std::uint32_t word = static_cast<std::uint32_t>(buffer[0]) |
                                    static_cast<std::uint32_t>(buffer[1]) << 8 |
                                    static_cast<std::uint32_t>(buffer[2]) << 16 |
                                    static_cast<std::uint32_t>(buffer[3]) << 24;
         result = static_cast<std::int32_t>(word);
     }
+    return ReadOutcome::Found;
+}
+
+ReadOutcome RegCheckedReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                                 const std::u16string& valueName, const ByteArray& defaultValue,
+                                 ByteArray& result) {
+    result = defaultValue;
+    KeyHandle key(api);
+    if (const RegStatus opened = api.OpenKey(root, keyPath, key.get()); opened != kRegOk) {
+        return FailureOutcome(opened);
+    }
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    if (const RegStatus status = api.QueryValue(key.get(), valueName, type, nullptr, size);
+        status != kRegOk) {
+        return FailureOutcome(status);
+    }
+    if (type != kRegBinary || size == 0) {
+        return ReadOutcome::Found;
+    }
+    Bytes data(size, 0);
+    // A second query that fails (the value changed in between) must not pass zero bytes off as
+    // stored data.
+    if (const RegStatus status = api.QueryValue(key.get(), valueName, type, data.data(), size);
+        status != kRegOk) {
+        return FailureOutcome(status);
+    }
+    if (type == kRegBinary && size > 0) {
+        data.resize(size);
+        result = std::move(data);
+    }
+    return ReadOutcome::Found;
+}
+
+std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                          const std::u16string& valueName, std::int32_t defaultValue) {
+    std::int32_t result = defaultValue;
+    RegCheckedReadDword(api, root, keyPath, valueName, defaultValue, result);
     return result;
 }
 
 ByteArray RegReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                         const std::u16string& valueName, const ByteArray& defaultValue) {
-    ByteArray result = defaultValue;
-    KeyHandle key(api);
-    api.OpenKey(root, keyPath, key.get());
-
-    std::uint32_t type = 0;
-    std::uint32_t size = 0;
-    if (api.QueryValue(key.get(), valueName, type, nullptr, size) == kRegOk && type == kRegBinary &&
-        size > 0) {
-        Bytes data(size, 0);
-        // A second query that fails (the value changed in between) must not pass zero bytes
-        // off as stored data.
-        if (api.QueryValue(key.get(), valueName, type, data.data(), size) == kRegOk &&
-            type == kRegBinary && size > 0) {
-            data.resize(size);
-            result = std::move(data);
-        }
-    }
+    ByteArray result;
+    RegCheckedReadBinary(api, root, keyPath, valueName, defaultValue, result);
     return result;
 }
 

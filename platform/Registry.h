@@ -11,6 +11,20 @@
 
 namespace orvane {
 
+// Whether a read found the value, found nothing there, or could not tell (the store failed for
+// any other reason than "not found"). A value of another type counts as found and reads as the
+// default, as in the wrappers below.
+enum class ReadOutcome { Found, Absent, Unreadable };
+
+// RegReadDword and RegReadBinary, telling also which of the three happened. `result` is what the
+// wrapper of the same name returns.
+ReadOutcome RegCheckedReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                                const std::u16string& valueName, std::int32_t defaultValue,
+                                std::int32_t& result);
+ReadOutcome RegCheckedReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                                 const std::u16string& valueName, const ByteArray& defaultValue,
+                                 ByteArray& result);
+
 // A REG_DWORD of up to 4 bytes, least significant first, missing high bytes zero.
 std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                           const std::u16string& valueName, std::int32_t defaultValue);

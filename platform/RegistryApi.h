@@ -18,9 +18,27 @@ inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
 
-// 0 is success; every other status is a failure, and callers treat all failures alike.
+// 0 is success; every other status is a failure. 2 (the registry's ERROR_FILE_NOT_FOUND) means
+// the key or value is not there; every other failure means the store could not say.
 using RegStatus = long;
 inline constexpr RegStatus kRegOk = 0;
+inline constexpr RegStatus kRegNotFound = 2;
+// A buffer too small for the value (ERROR_MORE_DATA).
+inline constexpr RegStatus kRegMoreData = 234;
+
+// What a store that keeps the current user's root in a file of its own found in that file.
+enum class StoreCondition {
+    Sound,       // usable, or not there yet (an empty root)
+    Damaged,     // not a database, or one that fails a quick integrity check
+    Foreign,     // another program's database, which is never written
+    Unreadable,  // busy past the wait, or an error reading it
+};
+
+struct StoreCheck {
+    StoreCondition condition = StoreCondition::Sound;
+    // Damaged: where SetAsideUserStore would keep the file. Foreign: the file at the store's place.
+    std::u16string path;
+};
 
 // Contract shared by both backends. Key paths are backslash-separated and, like value names,
 // compared without regard to case (at least for ASCII letters); the empty path is the root.
@@ -53,6 +71,13 @@ class RegistryApi {
 
     // Deletes a key that exists and holds no further keys, with its values. Fails for the root.
     virtual RegStatus DeleteKey(RegKey root, const std::u16string& path) = 0;
+
+    // Looks at the file behind the current user's root. The Windows registry has none: Sound.
+    virtual StoreCheck CheckUserStore() { return {}; }
+
+    // Renames the damaged file to the path CheckUserStore named, so that the root starts empty.
+    // False when it could not.
+    virtual bool SetAsideUserStore() { return false; }
 };
 
 }  // namespace orvane

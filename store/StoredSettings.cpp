@@ -23,45 +23,129 @@ const Bytes kNothingMovedMarker(1, 0);
 const Bytes kNoAccountsMarker(2, 0);
 const Bytes kInvalidDataMarker(4, 0);
 
-void MoveLegacySettings(RegistryApi& registry) {
-    const ByteArray legacy = RegReadBinary(registry, kCurrentUser, kLegacySettingsKey, kData, {});
+// The store's answer to one read the load decides on; Unreadable stops the load.
+bool Readable(ReadOutcome outcome) { return outcome != ReadOutcome::Unreadable; }
+
+bool Reads(RegistryApi& registry, const std::u16string& name, const Bytes& expected) {
+    ByteArray stored;
+    return RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, name, {}, stored) ==
+               ReadOutcome::Found &&
+           stored == expected;
+}
+
+// Everything the move decides on is read before anything is written. Returns false, having
+// written nothing, when one of those reads could not be done, and also when the legacy data
+// could not be stored: the legacy key, still whole, is then left for the next start.
+bool MoveLegacySettings(RegistryApi& registry) {
+    ByteArray legacy;
+    if (!Readable(
+            RegCheckedReadBinary(registry, kCurrentUser, kLegacySettingsKey, kData, {}, legacy))) {
+        return false;
+    }
     if (legacy) {
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, legacy);
-    } else if (!RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {})) {
+        if (!Reads(registry, kData, *legacy)) return false;
+    } else {
+        ByteArray current;
+        if (!Readable(
+                RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}, current))) {
+            return false;
+        }
         // Without legacy data, a Data value saved since is kept: only an empty key gets the marker.
-        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kNothingMovedMarker);
+        if (!current) {
+            RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kNothingMovedMarker);
+            // Without the marker the move is simply tried again at the next start.
+            if (!Reads(registry, kData, kNothingMovedMarker)) return true;
+        }
     }
     RegWriteDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 1);
     registry.DeleteKey(kCurrentUser, kLegacySettingsKey);
     registry.DeleteKey(kLocalMachine, kLegacySettingsKey);
+    return true;
+}
+
+LoadOutcome CannotRead(MessageBoxApi& messages) {
+    messages.ShowMessage(kUnreadableWarning, MessageIcon::Warning, MessageButtons::Ok,
+                         kApplicationTitle);
+    return LoadOutcome::Ended;
+}
+
+// Whether the start may read the store at all: a damaged file is set aside only when the user
+// agrees to start with an empty list.
+bool StoreUsable(RegistryApi& registry, MessageBoxApi& messages) {
+    const StoreCheck check = registry.CheckUserStore();
+    switch (check.condition) {
+        case StoreCondition::Sound:
+            return true;
+        case StoreCondition::Foreign:
+            messages.ShowMessage(ForeignStoreWarning(check.path), MessageIcon::Warning,
+                                 MessageButtons::Ok, kApplicationTitle);
+            return false;
+        case StoreCondition::Damaged:
+            if (messages.ShowMessage(DamagedStoreQuestion(check.path), MessageIcon::Question,
+                                     MessageButtons::YesNo,
+                                     kApplicationTitle) != MessageAnswer::Yes) {
+                return false;
+            }
+            if (registry.SetAsideUserStore()) return true;
+            break;
+        case StoreCondition::Unreadable:
+            break;
+    }
+    CannotRead(messages);
+    return false;
 }
 
 }  // namespace
 
-void LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
+std::u16string DamagedStoreQuestion(const std::u16string& keptAs) {
+    return u"The file that holds the saved accounts is damaged. Start with an empty list? The "
+           u"damaged file is kept as " +
+           keptAs + u".";
+}
+
+std::u16string ForeignStoreWarning(const std::u16string& file) {
+    return file +
+           u" is not Orvane Config's settings file. Move it away or set ORVANE_USER_STORE to "
+           u"another file, then start Orvane Config again.";
+}
+
+LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
     const ByteArray readDefault = kNothingMovedMarker;
     ResetAccountTable();
 
-    if (RegReadDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 0) == 0) {
-        MoveLegacySettings(registry);
-    }
+    if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
 
-    const ByteArray data = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, readDefault);
+    std::int32_t moveDone = 0;
+    if (!Readable(
+            RegCheckedReadDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 0, moveDone))) {
+        return CannotRead(messages);
+    }
+    if (moveDone == 0 && !MoveLegacySettings(registry)) return CannotRead(messages);
+
+    ByteArray data;
+    if (!Readable(
+            RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, kData, readDefault, data))) {
+        return CannotRead(messages);
+    }
     if (data->size() <= 2) {
         messages.ShowMessage(kFirstRunNotice, MessageIcon::Information, MessageButtons::Ok,
                              kApplicationTitle);
-        return;
+        return LoadOutcome::Loaded;
     }
 
     if (!ParseAccountText(DecryptText(data, GetPassPhrase()))) {
         messages.ShowMessage(kInvalidDataWarning, MessageIcon::Warning, MessageButtons::Ok,
                              kApplicationTitle);
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
+        // Data is replaced only once the copy is known to be there.
         if (*data != kInvalidDataMarker) {
             RegWriteBinary(registry, kCurrentUser, kSettingsKey, kDataInvalid, data);
+            if (!Reads(registry, kDataInvalid, *data)) return LoadOutcome::Loaded;
         }
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
     }
+    return LoadOutcome::Loaded;
 }
 
 void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process) {

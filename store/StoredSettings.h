@@ -1,6 +1,8 @@
 // Loading the account table from the settings store at start, and saving it.
 #pragma once
 
+#include <string>
+
 #include "platform/MessageBoxApi.h"
 #include "platform/ProcessControl.h"
 #include "platform/RegistryApi.h"
@@ -18,10 +20,23 @@ inline constexpr char16_t kFirstRunNotice[] =
 inline constexpr char16_t kInvalidDataWarning[] =
     u"Protected data is invalid. You have to re-add all accounts.";
 inline constexpr char16_t kSaveFailedWarning[] = u"Settings could not be saved.";
+inline constexpr char16_t kUnreadableWarning[] =
+    u"The saved accounts could not be read. Close other programs that use them, then start "
+    u"Orvane Config again.";
+// Each names a file: the damaged one as it will be kept, or the one at the store's place.
+std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
+std::u16string ForeignStoreWarning(const std::u16string& file);
+
+enum class LoadOutcome {
+    Loaded,  // the table holds what the store held; the program goes on
+    Ended,   // the user was told why the program cannot go on; it must end without its window
+};
 
 // Resets the table and fills it from the store, moving legacy data first when that has not run
-// yet. Shows the first-run notice or the invalid-data warning where they apply.
-void LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages);
+// yet. Shows the first-run notice or the invalid-data warning where they apply. When the store
+// cannot be read, or is not ours, or is damaged and the user keeps it, it writes nothing, says so
+// and returns Ended.
+[[nodiscard]] LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages);
 
 // Writes the table to the store and ends the process. Returns only when the store does not hold
 // what was written, after telling the user, so that the window can stay open.

@@ -7,8 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,17 +21,27 @@ namespace orvane {
 
 namespace {
 
-// Statuses as the Windows registry gives them, so that both backends fail alike.
-constexpr RegStatus kFileNotFound = 2;
+// Statuses as the Windows registry gives them, so that both backends fail alike. Only
+// kFileNotFound says that something is not there.
+constexpr RegStatus kFileNotFound = kRegNotFound;
 constexpr RegStatus kAccessDenied = 5;
 constexpr RegStatus kInvalidHandle = 6;
+constexpr RegStatus kNotEnoughMemory = 8;
+constexpr RegStatus kLockViolation = 33;
 constexpr RegStatus kInvalidParameter = 87;
-constexpr RegStatus kMoreData = 234;
+constexpr RegStatus kDiskFull = 112;
+constexpr RegStatus kMoreData = kRegMoreData;
 constexpr RegStatus kBadDatabase = 1009;
 constexpr RegStatus kCannotWrite = 1013;
+constexpr RegStatus kIoFailed = 1016;
 
-// Long enough to wait out another process's short write, short enough not to hang the GUI.
-constexpr int kBusyTimeoutMs = 5000;
+// Long enough to wait out another process's short write, short enough not to hang the GUI. All
+// waits share one such span, and the next span opens only once kLockWaitPeriod has passed since
+// the last one opened: a start, whose operations follow each other closely, waits 5 s at most in
+// all, however many statements meet the lock.
+constexpr auto kLockWaitSpan = std::chrono::seconds(5);
+constexpr auto kLockWaitPeriod = std::chrono::seconds(10);
+constexpr auto kLockRetryPause = std::chrono::milliseconds(10);
 
 // PRAGMA user_version of the layout below; a file with another version is left alone.
 constexpr int kFormatVersion = 1;
@@ -150,44 +165,136 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+RegStatus StatusOf(int sqliteStatus) {
+    switch (sqliteStatus & 0xFF) {
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return kRegOk;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return kLockViolation;
+        case SQLITE_IOERR:
+            return kIoFailed;
+        case SQLITE_FULL:
+            return kDiskFull;
+        case SQLITE_NOMEM:
+            return kNotEnoughMemory;
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_AUTH:
+            return kAccessDenied;
+        default:  // damaged, not a database, or a layout other than ours
+            return kBadDatabase;
+    }
 }
 
-// The stored spelling of a key path, when the key exists.
-std::optional<std::string> FindKey(sqlite3* db, const std::string& path) {
+RegStatus Exec(sqlite3* db, const char* sql) {
+    return StatusOf(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+// The stored spelling of a key path in `stored`; kFileNotFound when the key does not exist.
+RegStatus FindKey(sqlite3* db, const std::string& path, std::string& stored) {
     Statement find(db, "SELECT path FROM reg_keys WHERE path = ?1");
-    if (!find.Bind(1, path) || find.Step() != SQLITE_ROW) {
-        return std::nullopt;
+    if (!find.Bind(1, path)) {
+        return StatusOf(sqlite3_errcode(db));
+    }
+    const int status = find.Step();
+    if (status == SQLITE_DONE) {
+        return kFileNotFound;
+    }
+    if (status != SQLITE_ROW) {
+        return StatusOf(status);
     }
     const auto* text = sqlite3_column_text(find.get(), 0);
     const int length = sqlite3_column_bytes(find.get(), 0);
-    return text == nullptr
-               ? std::string()
-               : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+    stored = text == nullptr ? std::string()
+                             : std::string(reinterpret_cast<const char*>(text),
+                                           static_cast<std::size_t>(length));
+    return kRegOk;
 }
 
-bool HasSubkeys(sqlite3* db, const std::string& path, bool& hasSubkeys) {
+RegStatus HasSubkeys(sqlite3* db, const std::string& path, bool& hasSubkeys) {
     Statement find(db, "SELECT 1 FROM reg_keys WHERE parent = ?1 LIMIT 1");
     if (!find.Bind(1, path)) {
-        return false;
+        return StatusOf(sqlite3_errcode(db));
     }
     const int status = find.Step();
     hasSubkeys = status == SQLITE_ROW;
-    return status == SQLITE_ROW || status == SQLITE_DONE;
+    return status == SQLITE_ROW || status == SQLITE_DONE ? kRegOk : StatusOf(status);
 }
 
-// Creates the tables in a new (empty) store; a store of another format is refused.
-bool PrepareSchema(sqlite3* db) {
-    Statement version(db, "PRAGMA user_version");
-    if (version.Step() != SQLITE_ROW) {
-        return false;
+// What a database file holds, as far as this store is concerned.
+enum class Layout {
+    Empty,    // no tables at all and user_version 0: ours to set up on the first write
+    Ours,     // our tables at our version
+    Later,    // a later version of ours: read, never written
+    Foreign,  // anything else
+};
+
+RegStatus ReadNumber(sqlite3* db, const char* sql, std::int64_t& number) {
+    Statement query(db, sql);
+    const int status = query.Step();
+    if (status != SQLITE_ROW) {
+        return StatusOf(status == SQLITE_DONE ? SQLITE_ERROR : status);
     }
-    const std::int64_t found = sqlite3_column_int64(version.get(), 0);
-    if (found == kFormatVersion) {
+    number = sqlite3_column_int64(query.get(), 0);
+    return kRegOk;
+}
+
+RegStatus ReadLayout(sqlite3* db, Layout& layout) {
+    std::int64_t version = 0;
+    std::int64_t tables = 0;
+    std::int64_t ours = 0;
+    RegStatus status = ReadNumber(db, "PRAGMA user_version", version);
+    if (status == kRegOk) {
+        status = ReadNumber(db, "SELECT count(*) FROM sqlite_master", tables);
+    }
+    if (status == kRegOk) {
+        status = ReadNumber(db,
+                            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                            "name IN ('reg_keys', 'reg_values')",
+                            ours);
+    }
+    if (status != kRegOk) {
+        return status;
+    }
+    if (tables == 0 && version == 0) {
+        layout = Layout::Empty;
+    } else if (version > kFormatVersion) {
+        layout = Layout::Later;
+    } else if (version == kFormatVersion && ours == 2) {
+        layout = Layout::Ours;
+    } else {
+        layout = Layout::Foreign;
+    }
+    return kRegOk;
+}
+
+// kRegOk when SQLite's integrity check passes; kBadDatabase when it finds damage. The quick check
+// would miss an index that lost rows, after which a value reads as absent. A store of a few pages
+// takes well under a millisecond.
+RegStatus IntegrityCheck(sqlite3* db) {
+    Statement check(db, "PRAGMA integrity_check(1)");
+    const int status = check.Step();
+    if (status != SQLITE_ROW) {
+        return StatusOf(status == SQLITE_DONE ? SQLITE_CORRUPT : status);
+    }
+    const auto* text = sqlite3_column_text(check.get(), 0);
+    return text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0
+               ? kRegOk
+               : kBadDatabase;
+}
+
+// A store some other program switched to WAL, against its layout's rule, is read but not written.
+bool InWalMode(sqlite3* db) {
+    Statement mode(db, "PRAGMA journal_mode");
+    if (mode.Step() != SQLITE_ROW) {
         return true;
     }
-    return found == 0 && Exec(db, kSchema);
+    const auto* text = sqlite3_column_text(mode.get(), 0);
+    return text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "wal") == 0;
 }
 
 // Makes every missing folder on the way to `file`. One that exists is left as it is.
@@ -213,12 +320,104 @@ bool MakeStoreFile(const std::string& file, mode_t folderMode, mode_t fileMode) 
     if (!MakeParentFolders(file, folderMode)) {
         return false;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
-    if (fd >= 0) {
-        ::close(fd);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fileMode);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0) {
+            return true;
+        }
+        // A symbolic link to a file not made yet: the file is made where the link leads.
+        if (errno != ENOENT) {
+            return false;
+        }
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, fileMode);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Narrows a file that grants more than `mode` (the user's store made by hand or by an older
+// version) before anything is written into it; its journal then gets the same mode.
+bool NarrowMode(const std::string& file, mode_t mode) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return false;
+    }
+    const mode_t current = info.st_mode & 07777;
+    if ((current & ~mode) == 0) {
         return true;
     }
-    return errno == EEXIST;
+    return ::chmod(file.c_str(), current & mode) == 0;
+}
+
+std::u16string FromUtf8(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80       ? 0
+                          : lead >> 5 == 6  ? 1
+                          : lead >> 4 == 14 ? 2
+                          : lead >> 3 == 30 ? 3
+                                            : -1;
+        char32_t c = extra == 0   ? lead
+                     : extra == 1 ? lead & 0x1FU
+                     : extra == 2 ? lead & 0x0FU
+                                  : lead & 0x07U;
+        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            valid = next >> 6 == 2;
+            c = c << 6 | (next & 0x3FU);
+        }
+        constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (!valid || c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out.push_back(u'\uFFFD');  // a byte that is no UTF-8 still shows where it is
+            ++i;
+            continue;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+        if (c >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+// The file a path leads to, symbolic links followed.
+std::optional<std::string> TargetOf(const std::string& file) {
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Beside the file: <file>.damaged, else <file>.damaged.2, .3, ... whichever is free.
+std::string SetAsidePath(const std::string& target) {
+    std::string path = target + ".damaged";
+    for (int n = 2; Exists(path) || Exists(path + "-journal"); ++n) {
+        path = target + ".damaged." + std::to_string(n);
+    }
+    return path;
+}
+
+// Renames without replacing what is already there.
+bool RenameNew(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace
@@ -227,6 +426,11 @@ struct SqliteRegistry::Store {
     std::string file;
     mode_t folderMode;
     mode_t fileMode;
+    bool narrowMode;  // a wider existing file is narrowed before a write
+};
+
+struct SqliteRegistry::LockWait {
+    std::optional<std::chrono::steady_clock::time_point> opened;
 };
 
 void SqliteRegistry::ConnectionCloser::operator()(sqlite3* db) const {
@@ -236,34 +440,58 @@ void SqliteRegistry::ConnectionCloser::operator()(sqlite3* db) const {
 
 namespace {
 
-// Opens an existing store; SQLite falls back to reading only when the file is write-protected.
-// Opening for writing where possible lets a reader roll back what a killed writer left.
-sqlite3* OpenStore(const std::string& file) {
-    if (file.empty()) {
-        return nullptr;
+int WaitForLock(void* state, int) {
+    auto& wait = *static_cast<std::optional<std::chrono::steady_clock::time_point>*>(state);
+    const auto now = std::chrono::steady_clock::now();
+    if (!wait || now >= *wait + kLockWaitPeriod) {
+        wait = now;
     }
-    // A relative name is made explicit so that it can never be read as a "file:" URI.
-    const std::string name = file.front() == '/' ? file : "./" + file;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return nullptr;
+    const auto end = *wait + kLockWaitSpan;
+    if (now >= end) {
+        return 0;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Settings a read-only or damaged file refuses; the statements that follow then fail.
-    Exec(db, "PRAGMA journal_mode = DELETE");
-    Exec(db, "PRAGMA synchronous = FULL");
-    Exec(db, "PRAGMA foreign_keys = ON");
-    return db;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(end - now, kLockRetryPause));
+    return 1;
 }
 
 }  // namespace
 
+// Opens an existing store; SQLite falls back to reading only when the file is write-protected.
+// Opening for writing where possible lets a reader roll back what a killed writer left.
+RegStatus SqliteRegistry::OpenStore(const Store& store, Connection& connection) {
+    if (store.file.empty()) {
+        return kFileNotFound;
+    }
+    // Only a file that is not there reads as an empty root; one that cannot be reached is a
+    // failure.
+    struct stat info {};
+    if (::stat(store.file.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied;
+    }
+    // A relative name is made explicit so that it can never be read as a "file:" URI.
+    const std::string name = store.file.front() == '/' ? store.file : "./" + store.file;
+    sqlite3* db = nullptr;
+    const int status =
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    connection.reset(db);
+    if (status != SQLITE_OK) {
+        connection.reset();
+        return StatusOf(status);
+    }
+    sqlite3_busy_handler(db, WaitForLock, &wait_->opened);
+    // Settings of this connection only. The journal mode is left as the file has it: switching
+    // another program's database out of WAL would write into it. Ours never leave DELETE.
+    Exec(db, "PRAGMA synchronous = FULL");
+    Exec(db, "PRAGMA foreign_keys = ON");
+    return kRegOk;
+}
+
 SqliteRegistry::SqliteRegistry(std::string userStore, std::string machineStore)
     // The user's store is private to the user; the machine's is read by every user.
-    : user_(std::make_unique<Store>(Store{std::move(userStore), 0700, 0600})),
-      machine_(std::make_unique<Store>(Store{std::move(machineStore), 0755, 0644})) {}
+    : user_(std::make_unique<Store>(Store{std::move(userStore), 0700, 0600, true})),
+      machine_(std::make_unique<Store>(Store{std::move(machineStore), 0755, 0644, false})),
+      wait_(std::make_unique<LockWait>()) {}
 
 SqliteRegistry::~SqliteRegistry() = default;
 
@@ -297,23 +525,62 @@ RegStatus SqliteRegistry::OpenKey(RegKey root, const std::u16string& path, RegKe
         return kInvalidParameter;
     }
     // No file yet is an empty root: a read creates nothing.
-    Connection db(OpenStore(store->file));
-    if (!db) {
-        return kFileNotFound;
+    Connection db;
+    if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
+        return opened;
     }
     // The transaction holds a shared lock from the first read to CloseKey.
-    if (!Exec(db.get(), "BEGIN")) {
+    Layout layout = Layout::Foreign;
+    if (const RegStatus status = Exec(db.get(), "BEGIN"); status != kRegOk) {
+        return status;
+    }
+    if (const RegStatus status = ReadLayout(db.get(), layout); status != kRegOk) {
+        return status;
+    }
+    if (layout == Layout::Foreign) {
         return kBadDatabase;
     }
+    const bool empty = layout == Layout::Empty;
     std::string wanted;
     for (const std::string& name : *names) {
         wanted = ChildPath(wanted, name);
     }
-    const std::optional<std::string> stored = wanted.empty() ? wanted : FindKey(db.get(), wanted);
-    if (!stored) {
-        return kFileNotFound;
+    std::string stored;
+    if (!wanted.empty()) {
+        if (empty) {
+            return kFileNotFound;
+        }
+        if (const RegStatus found = FindKey(db.get(), wanted, stored); found != kRegOk) {
+            return found;
+        }
     }
-    key = Remember(OpenedKey{std::move(db), *stored, false});
+    key = Remember(OpenedKey{std::move(db), stored, false, empty});
+    return kRegOk;
+}
+
+// Takes the write lock of a store and makes sure that it may be written: our own layout (set up
+// now when the file is empty), undamaged, and no wider than its mode.
+RegStatus SqliteRegistry::BeginWrite(const Store& store, sqlite3* db, bool& empty) {
+    if (sqlite3_db_readonly(db, "main") != 0) {
+        return kAccessDenied;
+    }
+    if (const RegStatus status = Exec(db, "BEGIN IMMEDIATE"); status != kRegOk) {
+        return status;
+    }
+    Layout layout = Layout::Foreign;
+    if (const RegStatus status = ReadLayout(db, layout); status != kRegOk) {
+        return status;
+    }
+    if (layout == Layout::Foreign || layout == Layout::Later || InWalMode(db)) {
+        return kAccessDenied;
+    }
+    if (const RegStatus status = IntegrityCheck(db); status != kRegOk) {
+        return status;
+    }
+    if (store.narrowMode && !NarrowMode(store.file, store.fileMode)) {
+        return kAccessDenied;
+    }
+    empty = layout == Layout::Empty;
     return kRegOk;
 }
 
@@ -330,21 +597,32 @@ RegStatus SqliteRegistry::CreateKey(RegKey root, const std::u16string& path, Reg
     if (store->file.empty() || !MakeStoreFile(store->file, store->folderMode, store->fileMode)) {
         return kAccessDenied;
     }
-    Connection db(OpenStore(store->file));
-    if (!db || sqlite3_db_readonly(db.get(), "main") != 0) {
-        return kAccessDenied;
+    Connection db;
+    if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
+        return opened == kFileNotFound ? kAccessDenied : opened;
     }
     // Takes the write lock now, so that the key and the values set on it commit together.
-    if (!Exec(db.get(), "BEGIN IMMEDIATE") || !PrepareSchema(db.get())) {
-        return kBadDatabase;
+    bool empty = false;
+    if (const RegStatus status = BeginWrite(*store, db.get(), empty); status != kRegOk) {
+        return status;
+    }
+    if (empty) {
+        if (const RegStatus status = Exec(db.get(), kSchema); status != kRegOk) {
+            return status;
+        }
     }
     // Each missing key on the path is created; existing ones keep their first spelling.
     std::string stored;
     for (const std::string& name : *names) {
         const std::string wanted = ChildPath(stored, name);
-        if (std::optional<std::string> existing = FindKey(db.get(), wanted)) {
-            stored = std::move(*existing);
+        std::string existing;
+        const RegStatus found = FindKey(db.get(), wanted, existing);
+        if (found == kRegOk) {
+            stored = std::move(existing);
             continue;
+        }
+        if (found != kFileNotFound) {
+            return found;
         }
         Statement insert(db.get(), "INSERT INTO reg_keys (path, parent) VALUES (?1, ?2)");
         if (!insert.Bind(1, wanted) || !insert.Bind(2, stored) || insert.Step() != SQLITE_DONE) {
@@ -352,7 +630,7 @@ RegStatus SqliteRegistry::CreateKey(RegKey root, const std::u16string& path, Reg
         }
         stored = wanted;
     }
-    key = Remember(OpenedKey{std::move(db), stored, true});
+    key = Remember(OpenedKey{std::move(db), stored, true, false});
     return kRegOk;
 }
 
@@ -363,25 +641,27 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
         return kInvalidHandle;
     }
     const std::optional<std::string> valueName = ToUtf8(name);
-    if (!valueName) {
+    if (!valueName || opened->second.empty) {
         return kFileNotFound;
     }
     Statement query(opened->second.db.get(),
                     "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!query.Bind(1, opened->second.path) || !query.Bind(2, *valueName)) {
-        return kBadDatabase;
+        return StatusOf(sqlite3_errcode(opened->second.db.get()));
     }
     const int status = query.Step();
     if (status == SQLITE_DONE) {
         return kFileNotFound;
     }
     if (status != SQLITE_ROW) {
-        return kBadDatabase;
+        return StatusOf(status);
     }
     const std::int64_t storedType = sqlite3_column_int64(query.get(), 0);
     const void* bytes = sqlite3_column_blob(query.get(), 1);
     const int length = sqlite3_column_bytes(query.get(), 1);
-    if (storedType < 0 || storedType > UINT32_MAX || length < 0) {
+    // A type that is no number of 32 bits cannot be reported: the value is unreadable.
+    if (sqlite3_column_type(query.get(), 0) != SQLITE_INTEGER || storedType < 0 ||
+        storedType > UINT32_MAX || length < 0) {
         return kBadDatabase;
     }
     type = static_cast<std::uint32_t>(storedType);
@@ -420,9 +700,12 @@ RegStatus SqliteRegistry::SetValue(RegKey key, const std::u16string& name, std::
                      "ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, "
                      "data = excluded.data");
     if (!upsert.Bind(1, opened->second.path) || !upsert.Bind(2, *valueName) ||
-        !upsert.Bind(3, std::int64_t{type}) || !upsert.BindBlob(4, data, size) ||
-        upsert.Step() != SQLITE_DONE) {
+        !upsert.Bind(3, std::int64_t{type}) || !upsert.BindBlob(4, data, size)) {
         return kCannotWrite;
+    }
+    const int status = upsert.Step();
+    if (status != SQLITE_DONE) {
+        return (status & 0xFF) == SQLITE_CONSTRAINT ? kCannotWrite : StatusOf(status);
     }
     return kRegOk;
 }
@@ -433,7 +716,7 @@ void SqliteRegistry::CloseKey(RegKey key) {
         return;
     }
     // A commit that fails (the lock not granted in time, a full disk) drops the write whole.
-    if (!Exec(opened->second.db.get(), "COMMIT")) {
+    if (Exec(opened->second.db.get(), "COMMIT") != kRegOk) {
         Exec(opened->second.db.get(), "ROLLBACK");
     }
     keys_.erase(opened);
@@ -448,38 +731,108 @@ RegStatus SqliteRegistry::DeleteKey(RegKey root, const std::u16string& path) {
     if (!names || names->empty()) {
         return kInvalidParameter;
     }
-    Connection db(OpenStore(store->file));
-    if (!db) {
+    Connection db;
+    if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
+        return opened;
+    }
+    bool empty = false;
+    if (const RegStatus status = BeginWrite(*store, db.get(), empty); status != kRegOk) {
+        return status;
+    }
+    if (empty) {
         return kFileNotFound;
-    }
-    if (sqlite3_db_readonly(db.get(), "main") != 0) {
-        return kAccessDenied;
-    }
-    if (!Exec(db.get(), "BEGIN IMMEDIATE")) {
-        return kBadDatabase;
     }
     std::string wanted;
     for (const std::string& name : *names) {
         wanted = ChildPath(wanted, name);
     }
-    const std::optional<std::string> stored = FindKey(db.get(), wanted);
-    if (!stored) {
-        return kFileNotFound;
+    std::string stored;
+    if (const RegStatus found = FindKey(db.get(), wanted, stored); found != kRegOk) {
+        return found;
     }
     bool hasSubkeys = true;
-    if (!HasSubkeys(db.get(), *stored, hasSubkeys)) {
-        return kBadDatabase;
+    if (const RegStatus status = HasSubkeys(db.get(), stored, hasSubkeys); status != kRegOk) {
+        return status;
     }
     if (hasSubkeys) {
         return kAccessDenied;
     }
     Statement values(db.get(), "DELETE FROM reg_values WHERE key = ?1");
     Statement keys(db.get(), "DELETE FROM reg_keys WHERE path = ?1");
-    if (!values.Bind(1, *stored) || values.Step() != SQLITE_DONE || !keys.Bind(1, *stored) ||
-        keys.Step() != SQLITE_DONE || !Exec(db.get(), "COMMIT")) {
+    if (!values.Bind(1, stored) || values.Step() != SQLITE_DONE || !keys.Bind(1, stored) ||
+        keys.Step() != SQLITE_DONE) {
         return kCannotWrite;
     }
-    return kRegOk;
+    return Exec(db.get(), "COMMIT");
+}
+
+StoreCheck SqliteRegistry::CheckUserStore() {
+    setAsideFrom_.clear();
+    setAsideTo_.clear();
+    const std::string& file = user_->file;
+    struct stat info {};
+    if (file.empty() || ::stat(file.c_str(), &info) != 0) {
+        return file.empty() || errno == ENOENT || errno == ENOTDIR
+                   ? StoreCheck{}
+                   : StoreCheck{StoreCondition::Unreadable, {}};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {StoreCondition::Foreign, FromUtf8(file)};
+    }
+    // An empty file is an empty database: one made for this store, or left by a first write
+    // that did not get further.
+    if (info.st_size == 0) {
+        return {};
+    }
+    Connection db;
+    RegStatus status = OpenStore(*user_, db);
+    Layout layout = Layout::Foreign;
+    if (status == kRegOk) {
+        status = Exec(db.get(), "BEGIN");
+    }
+    if (status == kRegOk) {
+        status = ReadLayout(db.get(), layout);
+    }
+    if (status == kRegOk && layout == Layout::Foreign) {
+        return {StoreCondition::Foreign, FromUtf8(file)};
+    }
+    if (status == kRegOk) {
+        status = IntegrityCheck(db.get());
+    }
+    if (status == kRegOk) {
+        return {};
+    }
+    if (status != kBadDatabase) {
+        return {StoreCondition::Unreadable, {}};
+    }
+    // The rules apply to the file a link leads to: that file is the one kept aside.
+    const std::optional<std::string> target = TargetOf(file);
+    if (!target) {
+        return {StoreCondition::Unreadable, {}};
+    }
+    setAsideFrom_ = *target;
+    setAsideTo_ = SetAsidePath(*target);
+    return {StoreCondition::Damaged, FromUtf8(setAsideTo_)};
+}
+
+bool SqliteRegistry::SetAsideUserStore() {
+    if (setAsideFrom_.empty() || !keys_.empty()) {
+        return false;
+    }
+    // A journal left beside the damaged file belongs to it: a new file must not inherit it.
+    const std::string journal = setAsideFrom_ + "-journal";
+    const bool hasJournal = Exists(journal);
+    if (hasJournal && !RenameNew(journal, setAsideTo_ + "-journal")) {
+        return false;
+    }
+    if (!RenameNew(setAsideFrom_, setAsideTo_)) {
+        if (hasJournal) {
+            RenameNew(setAsideTo_ + "-journal", journal);
+        }
+        return false;
+    }
+    setAsideFrom_.clear();
+    return true;
 }
 
 }  // namespace orvane

@@ -16,8 +16,10 @@ namespace orvane {
 // key from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey
 // holds the store's write lock until it is closed, so close it promptly and open no second
 // key of the same store for writing meanwhile. A store file that is missing reads as an empty
-// root; one that is damaged, foreign or write-protected fails the operations it cannot serve.
-// One object serves one thread.
+// root; one that is damaged, foreign or write-protected fails the operations it cannot serve,
+// and a store file is written only when it holds this store's layout (or nothing) and passes a
+// SQLite integrity check. All waits for another process's lock share one span of 5 s (see the
+// .cpp). One object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
     // The database files of the two roots. An empty path leaves that root unreachable.
@@ -36,9 +38,12 @@ class SqliteRegistry final : public RegistryApi {
                        const std::uint8_t* data, std::uint32_t size) override;
     void CloseKey(RegKey key) override;
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
+    StoreCheck CheckUserStore() override;
+    bool SetAsideUserStore() override;
 
   private:
     struct Store;
+    struct LockWait;
     struct ConnectionCloser {
         void operator()(sqlite3* db) const;
     };
@@ -47,15 +52,22 @@ class SqliteRegistry final : public RegistryApi {
         Connection db;
         std::string path;  // as stored, in UTF-8
         bool writable;
+        bool empty;  // the file holds no tables yet: every value is missing
     };
 
     const Store* StoreFor(RegKey root) const;
     RegKey Remember(OpenedKey opened);
+    RegStatus OpenStore(const Store& store, Connection& connection);
+    static RegStatus BeginWrite(const Store& store, sqlite3* db, bool& empty);
 
     std::unique_ptr<Store> user_;
     std::unique_ptr<Store> machine_;
+    std::unique_ptr<LockWait> wait_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
+    // From the last CheckUserStore that found the file damaged: the file and where it goes.
+    std::string setAsideFrom_;
+    std::string setAsideTo_;
 };
 
 }  // namespace orvane

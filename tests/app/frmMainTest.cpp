@@ -13,6 +13,7 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
+#include "tests/support/FailingRegistry.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TestStore.h"
 
@@ -94,6 +95,16 @@ TEST_F(frmMainTest, FirstStartShowsTheNoticeAndAnEmptyList) {
     for (const char* always : {"cmdAdd", "cmdSave", "cmdCancel", "Command1"}) {
         EXPECT_TRUE(form.IsEnabled(always)) << always;
     }
+}
+
+TEST_F(frmMainTest, AStoreThatCannotBeReadEndsTheProgramBeforeItsWindowShows) {
+    Stored(u"OVanna\0a\0\0"s);
+    testing::FailingRegistry failing(store.registry(), {{kCurrentUser, kSettingsKey, u"Data"}});
+    frmMain blocked{Services{toolkit, failing, files}};
+    EXPECT_THROW(blocked.Load(form), ProcessEnded);
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, kUnreadableWarning);
+    EXPECT_TRUE(form.Items().empty());
 }
 
 TEST_F(frmMainTest, StoredAccountsAreListedSortedWithoutRegardToCase) {

@@ -122,6 +122,43 @@ TEST_F(RegistryTest, MissingKeyOrValueReadsAsDefaultAndCreatesNothing) {
     EXPECT_EQ(RegReadString(registry_, kCurrentUser, key_, u"SkypePath", u"none"), u"none");
 }
 
+// Only "not there" is Absent; a value of another type is there and reads as the default.
+TEST_F(RegistryTest, CheckedReadsTellAbsentFromFound) {
+    Put(key_, u"Number", kRegDword, {5, 0, 0, 0});
+    Put(key_, u"Bytes", kRegBinary, {9, 8});
+    Put(key_, u"Long", kRegDword, {1, 0, 0, 0, 0});
+    Put(key_, u"Empty", kRegBinary, {});
+    struct Case {
+        const char* name;
+        std::u16string path;
+        const char16_t* value;
+        ReadOutcome outcome;
+        std::int32_t dword;
+        ByteArray binary;
+    };
+    const std::vector<Case> cases = {
+        {"missing key", Sub(u"Missing"), u"Number", ReadOutcome::Absent, -7, Bytes{0}},
+        {"missing value", key_, u"None", ReadOutcome::Absent, -7, Bytes{0}},
+        {"number", key_, u"Number", ReadOutcome::Found, 5, Bytes{0}},
+        {"bytes", key_, u"Bytes", ReadOutcome::Found, -7, Bytes{9, 8}},
+        {"number too long", key_, u"Long", ReadOutcome::Found, -7, Bytes{0}},
+        {"no bytes", key_, u"Empty", ReadOutcome::Found, -7, Bytes{0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t dword = 0;
+        ByteArray binary;
+        const ReadOutcome dwordOutcome =
+            RegCheckedReadDword(registry_, kCurrentUser, c.path, c.value, -7, dword);
+        const ReadOutcome binaryOutcome =
+            RegCheckedReadBinary(registry_, kCurrentUser, c.path, c.value, Bytes{0}, binary);
+        EXPECT_EQ(dwordOutcome, c.outcome);
+        EXPECT_EQ(binaryOutcome, c.outcome);
+        EXPECT_EQ(dword, c.dword);
+        EXPECT_EQ(binary, c.binary);
+    }
+}
+
 TEST_F(RegistryTest, DwordReadsLittleEndianAndOnlyFromAtMostFourBytes) {
     struct Case {
         const char16_t* name;

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
+#include "platform/linux/StorePaths.h"
 #include "store/StoredSettings.h"
 #include "tests/qt/ScenarioRun.h"
 #include "tests/support/TestStore.h"
@@ -211,6 +215,31 @@ TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
     Expect({"box Ok", "key Picture1 Space", "list", "click Picture1", "click Picture1", "list",
             "click cmdCancel"},
            {kNotice, kEmptyList, "web " + page, kEmptyList, "end-process"});
+}
+
+// The question comes before any window; No ends the program with the file as it was.
+TEST_F(QtProgramTest, ADamagedStoreIsSetAsideOnlyOnYes) {
+    const std::string file = std::getenv(kUserStoreVariable);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const std::string damaged = "SQLite format 3 but not really\n";
+    std::ofstream(file, std::ios::binary) << damaged;
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string question =
+        "box Question \"Orvane_Config\" YesNo default=Yes over=none: The file that holds the "
+        "saved accounts is damaged. Start with an empty list? The damaged file is kept as " +
+        file + ".damaged.";
+
+    Expect({"box No"}, {question, "end-process"});
+    EXPECT_EQ(contents(file), damaged);
+    EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
+
+    Expect({"box Yes", "box Ok", "list", "click cmdCancel"},
+           {question, kNotice, kEmptyList, "end-process"});
+    EXPECT_EQ(contents(file + ".damaged"), damaged);
+    EXPECT_EQ(StoredData(), Bytes{0});
 }
 
 TEST_F(QtProgramTest, TheSessionEndingClosesEverythingWithoutAskingOrSaving) {

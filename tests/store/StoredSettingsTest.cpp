@@ -10,6 +10,7 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
+#include "tests/support/FailingRegistry.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TestStore.h"
 
@@ -17,7 +18,9 @@ namespace orvane {
 namespace {
 
 using namespace std::string_literals;
+using testing::FailingRegistry;
 using testing::ProcessEnded;
+using testing::RegistryFault;
 using testing::ScriptedToolkit;
 using testing::SettingsKeys;
 using testing::TestStore;
@@ -53,7 +56,7 @@ class StoredSettingsTest : public ::testing::Test {
     std::optional<testing::ShownMessage> Start() {
         ScriptedToolkit toolkit;
         auto registry = store.Reopen();
-        LoadStoredAccounts(*registry, toolkit);
+        EXPECT_EQ(LoadStoredAccounts(*registry, toolkit), LoadOutcome::Loaded);
         EXPECT_LE(toolkit.messages.size(), 1u);
         if (toolkit.messages.empty()) return std::nullopt;
         return toolkit.messages[0];
@@ -297,6 +300,102 @@ TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
     EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
     EXPECT_EQ(AccountCount, 0) << "the table is kept for another try";
+}
+
+// Everything the load could change, as the store holds it.
+struct Snapshot {
+    std::int32_t moveDone;
+    ByteArray data, dataInvalid, legacyData;
+    bool legacyUserKey, legacyMachineKey;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(RegistryApi& registry) {
+    const auto exists = [&registry](RegKey root) {
+        RegKey key = kNoKey;
+        const bool found = registry.OpenKey(root, kLegacySettingsKey, key) == kRegOk;
+        registry.CloseKey(key);
+        return found;
+    };
+    return {RegReadDword(registry, kCurrentUser, kSettingsKey, u"VC", -99),
+            RegReadBinary(registry, kCurrentUser, kSettingsKey, u"Data", kAbsent),
+            RegReadBinary(registry, kCurrentUser, kSettingsKey, u"DataInvalid", kAbsent),
+            RegReadBinary(registry, kCurrentUser, kLegacySettingsKey, u"Data", kAbsent),
+            exists(kCurrentUser),
+            exists(kLocalMachine)};
+}
+
+// Access denied is what Windows answers where rights are missing; the others stand for a busy
+// or damaged store. Only "not found" may read as absent.
+TEST_F(StoredSettingsTest, AReadThatFailsOtherwiseThanNotFoundEndsTheStartWithoutWriting) {
+    const Bytes saved = Protect(u"OVanna\0pa\0\0"s);
+    const Bytes legacy = Protect(u"OVold\0po\0\0"s);
+    struct Case {
+        const char* name;
+        bool moveDone;
+        bool legacyPresent;
+        RegistryFault fault;
+    };
+    const Case cases[] = {
+        {"the settings key", true, false, {kCurrentUser, kSettingsKey, u""}},
+        {"VC", true, false, {kCurrentUser, kSettingsKey, u"VC", 33}},
+        {"Data", true, false, {kCurrentUser, kSettingsKey, u"Data", 1009}},
+        {"the legacy key", false, true, {kCurrentUser, kLegacySettingsKey, u""}},
+        {"legacy Data", false, true, {kCurrentUser, kLegacySettingsKey, u"Data", 1016}},
+        {"Data kept by a repeated move", false, false, {kCurrentUser, kSettingsKey, u"Data"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        reg().DeleteKey(kCurrentUser, kLegacySettingsKey);
+        Write(kCurrentUser, kSettingsKey, u"Data", saved);
+        if (c.moveDone) RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+        if (c.legacyPresent) {
+            Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+            Write(kLocalMachine, kLegacySettingsKey, u"Data", legacy);
+        }
+        const Snapshot before = Take(reg());
+
+        ScriptedToolkit toolkit;
+        FailingRegistry failing(reg(), {c.fault});
+        EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
+
+        ASSERT_EQ(toolkit.messages.size(), 1u);
+        EXPECT_EQ(toolkit.messages[0].text,
+                  u"The saved accounts could not be read. Close other programs that use them, "
+                  u"then start Orvane Config again.");
+        EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(toolkit.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
+        EXPECT_EQ(AccountCount, -1);
+        EXPECT_TRUE(Take(reg()) == before) << "the store was changed";
+    }
+}
+
+// A write that does not take must not cost the data it was to keep.
+TEST_F(StoredSettingsTest, DataIsOnlyGivenUpOnceItsCopyIsStored) {
+    const Bytes legacy = Protect(u"OVold\0po\0\0"s);
+    Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+    const Snapshot before = Take(reg());
+    {
+        ScriptedToolkit toolkit;
+        FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, u"Data", 5, true}});
+        EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
+        ASSERT_EQ(toolkit.messages.size(), 1u);
+        EXPECT_EQ(toolkit.messages[0].text, kUnreadableWarning);
+    }
+    EXPECT_TRUE(Take(reg()) == before) << "the legacy key is kept for the next start";
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
+
+    RegWriteBinary(reg(), kCurrentUser, kSettingsKey, u"Data", Bytes{1, 2, 3});
+    ScriptedToolkit toolkit;
+    FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, u"DataInvalid", 5, true}});
+    EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Loaded);
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, kInvalidDataWarning);
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), (Bytes{1, 2, 3}))
+        << "kept until it can be set aside";
 }
 
 }  // namespace

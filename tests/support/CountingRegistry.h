@@ -39,6 +39,8 @@ class CountingRegistry final : public RegistryApi {
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
         return real_.DeleteKey(root, path);
     }
+    StoreCheck CheckUserStore() override { return real_.CheckUserStore(); }
+    bool SetAsideUserStore() override { return real_.SetAsideUserStore(); }
 
   private:
     void Count(RegKey key) {

@@ -170,6 +170,42 @@ TEST(SqliteStoreTest, FilesAppearOnTheFirstWriteWithPrivateModes) {
     ::umask(oldMask);
 }
 
+// A user's store made wider by hand (or by an older version) is narrowed before anything is
+// written into it, so that its journal, which takes the file's mode, is private as well.
+TEST(SqliteStoreTest, WritesNarrowAWiderUserStoreAndItsJournal) {
+    const testing::TempFolder temp;
+    const mode_t oldMask = ::umask(0);
+    const std::string user = temp / "user.db";
+    const std::string machine = temp / "machine.db";
+    {
+        SqliteRegistry registry(user, machine);
+        RegWriteDword(registry, kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteDword(registry, kLocalMachine, kSettingsKey, u"VC", 1);
+    }
+    for (const std::string& file : {user, machine}) {
+        ::chmod(file.c_str(), 0666);
+    }
+    SqliteRegistry registry(user, machine);
+    EXPECT_EQ(RegReadDword(registry, kCurrentUser, kSettingsKey, u"VC", 0), 1);
+    EXPECT_EQ(Mode(user), 0666U) << "a read changes nothing";
+
+    RegKey key = kNoKey;
+    ASSERT_EQ(registry.CreateKey(kCurrentUser, kSettingsKey, key), kRegOk);
+    const Bytes big(3 * 4096, 0x42);
+    EXPECT_EQ(registry.SetValue(key, u"Data", kRegBinary, big.data(),
+                                static_cast<std::uint32_t>(big.size())),
+              kRegOk);
+    ASSERT_TRUE(fs::exists(user + "-journal"));
+    EXPECT_EQ(Mode(user + "-journal"), 0600U);
+    EXPECT_EQ(Mode(user), 0600U);
+    registry.CloseKey(key);
+
+    // The machine's store is every user's to read and keeps its mode.
+    RegWriteDword(registry, kLocalMachine, kSettingsKey, u"VC", 2);
+    EXPECT_EQ(Mode(machine), 0666U);
+    ::umask(oldMask);
+}
+
 // The documented layout, as a launcher reads it with plain SQL, and a value written that way.
 TEST(SqliteStoreTest, LayoutIsTheOneAnotherProgramReads) {
     const testing::TempFolder temp;

@@ -1,0 +1,98 @@
+// Forwards every call to a real registry, except that chosen keys or values fail with a chosen
+// status, as the Windows registry does where the user lacks the rights (which Wine does not
+// enforce, so a test cannot get them from the real thing).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/RegistryApi.h"
+
+namespace orvane::testing {
+
+inline constexpr RegStatus kAccessDenied = 5;
+
+struct RegistryFault {
+    RegKey root;
+    std::u16string path;
+    std::u16string value;  // empty: opening or creating the key fails
+    RegStatus status = kAccessDenied;
+    bool onWrite = false;  // the value's writes fail, its reads work
+};
+
+class FailingRegistry final : public RegistryApi {
+  public:
+    FailingRegistry(RegistryApi& real, std::vector<RegistryFault> faults)
+        : real_(real), faults_(std::move(faults)) {}
+
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        if (const RegistryFault* fault = Find(root, path, u"", false)) {
+            key = kNoKey;
+            return fault->status;
+        }
+        const RegStatus status = real_.OpenKey(root, path, key);
+        Remember(key, root, path);
+        return status;
+    }
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        if (const RegistryFault* fault = Find(root, path, u"", true)) {
+            key = kNoKey;
+            return fault->status;
+        }
+        const RegStatus status = real_.CreateKey(root, path, key);
+        Remember(key, root, path);
+        return status;
+    }
+    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                         std::uint8_t* data, std::uint32_t& size) override {
+        if (const RegistryFault* fault = FindFor(key, name, false)) return fault->status;
+        return real_.QueryValue(key, name, type, data, size);
+    }
+    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                       const std::uint8_t* data, std::uint32_t size) override {
+        if (const RegistryFault* fault = FindFor(key, name, true)) return fault->status;
+        return real_.SetValue(key, name, type, data, size);
+    }
+    void CloseKey(RegKey key) override {
+        opened_.erase(key);
+        real_.CloseKey(key);
+    }
+    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
+        return real_.DeleteKey(root, path);
+    }
+    StoreCheck CheckUserStore() override { return real_.CheckUserStore(); }
+    bool SetAsideUserStore() override { return real_.SetAsideUserStore(); }
+
+  private:
+    struct Place {
+        RegKey root;
+        std::u16string path;
+    };
+
+    void Remember(RegKey key, RegKey root, const std::u16string& path) {
+        if (key != kNoKey) opened_[key] = Place{root, path};
+    }
+    const RegistryFault* Find(RegKey root, const std::u16string& path, const std::u16string& value,
+                              bool write) const {
+        for (const RegistryFault& fault : faults_) {
+            // A key that cannot be opened cannot be created either.
+            const bool applies = value.empty() ? !fault.onWrite || write : fault.onWrite == write;
+            if (fault.root == root && fault.path == path && fault.value == value && applies) {
+                return &fault;
+            }
+        }
+        return nullptr;
+    }
+    const RegistryFault* FindFor(RegKey key, const std::u16string& name, bool write) const {
+        const auto place = opened_.find(key);
+        if (place == opened_.end() || name.empty()) return nullptr;
+        return Find(place->second.root, place->second.path, name, write);
+    }
+
+    RegistryApi& real_;
+    std::vector<RegistryFault> faults_;
+    std::map<RegKey, Place> opened_;
+};
+
+}  // namespace orvane::testing
