@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release packages into build/packages/: Orvane_Config-<version>-win64.zip with a
-# SHA256SUMS file beside it, and orvane-config_<version>_<arch>.deb.
+# Builds the release packages into build/packages/: Orvane_Config-<version>-win64.zip,
+# orvane-config_<version>_<arch>.deb and SHA256SUMS with the checksum of each.
 #   scripts/package.sh [linux build folder] [windows build folder]
 # Without folders it configures build/package-linux and build/package-windows (program only, no
 # tests); given the folders of the linux and windows presets, it packs what they have built.
@@ -43,5 +43,5 @@ pack linux "$linux_build"
 rm -rf "$out"
 mkdir -p "$out"
 cp "$windows_build"/cpack/*.zip "$linux_build"/cpack/*.deb "$out/"
-(cd "$out" && sha256sum -- *.zip >SHA256SUMS)
+(cd "$out" && sha256sum -- *.zip *.deb >SHA256SUMS)
 ls -l "$out"
