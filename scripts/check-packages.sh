@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the packages that scripts/package.sh wrote into build/packages/, as a user gets them:
 # lintian, the desktop entry and the AppStream data, the Debian package's files, that its
-# program starts and shows its main window, the zip's contents and checksum, and that a second
-# clean build of Orvane_Config.exe gives the same bytes.
+# program starts and shows its main window, the zip's contents and checksum, that packing again
+# gives the same files, and that a second clean build of Orvane_Config.exe gives the same bytes.
 #   scripts/check-packages.sh <linux build folder> <windows build folder>
 # The linux folder must hold the tests (the linux preset's); the windows one is what was packed.
 set -euo pipefail
@@ -53,6 +53,16 @@ listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 (cd "$packages" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 unzip -p "$zip" Orvane_Config.exe | cmp - "$windows_build/app/win32/Orvane_Config.exe" ||
     fail "the zip's Orvane_Config.exe is not the one built in $windows_build"
+
+echo "== packing again gives the same files"
+SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
+export SOURCE_DATE_EPOCH
+sleep 1  # a time stamp taken from the clock would now differ
+for package in "$deb" "$zip"; do
+    if [[ $package == "$deb" ]]; then build=$linux_build; else build=$windows_build; fi
+    (cd "$build" && cpack -B "$work/again" >/dev/null)
+    cmp "$package" "$work/again/$(basename "$package")" || fail "packing $package again differs"
+done
 
 echo "== a second clean build of Orvane_Config.exe"
 # Without ccache, which would hand back the first build's objects.

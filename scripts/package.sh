@@ -4,7 +4,7 @@
 #   scripts/package.sh [linux build folder] [windows build folder]
 # Without folders it configures build/package-linux and build/package-windows (program only, no
 # tests); given the folders of the linux and windows presets, it packs what they have built.
-#   SOURCE_DATE_EPOCH   time stamp of every packed file (default: the last commit's date)
+#   SOURCE_DATE_EPOCH   time stamp of every packed file (default: scripts/source-date-epoch.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh package
@@ -13,15 +13,7 @@ linux_build=${1:-build/package-linux}
 windows_build=${2:-build/package-windows}
 out=build/packages
 
-if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-    else
-        # Not a checkout (an unpacked source archive): the newest release's date.
-        release=$(sed -n 's/^## [0-9][^ ]* (\([0-9-]*\))$/\1/p' CHANGELOG.md | head -n 1)
-        SOURCE_DATE_EPOCH=$(date -u -d "$release" +%s)
-    fi
-fi
+SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH
 
 pack() {  # pack <preset> <build folder>: configure when new, build, run CPack inside the folder
