@@ -22,7 +22,8 @@ fail() {
 }
 
 echo "== lintian"
-# Warnings fail too; one that is meant is overridden in packaging/linux with its reason.
+# Warnings fail too: fix each, or, where it is meant, give it a line with its reason in a
+# lintian overrides file installed as /usr/share/lintian/overrides/orvane-config.
 lintian --allow-root --fail-on error,warning "$deb"
 
 echo "== the Debian package's files"
