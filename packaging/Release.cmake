@@ -1,11 +1,12 @@
-# The release's facts that the packages repeat, read from CHANGELOG.md so that they are written once.
+# The release's facts that the packages repeat, read from CHANGELOG.md: written there once.
 
 # The date (YYYY-MM-DD) in the heading "## <version> (<date>)" of CHANGELOG.md.
 function(orvane_release_date changelog version out)
     string(REPLACE "." "\\." pattern "${version}")
     file(STRINGS "${changelog}" heading REGEX "^## ${pattern} \\(")
     if(NOT heading MATCHES "^## ${pattern} \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
-        message(FATAL_ERROR "CHANGELOG.md needs a heading \"## ${version} (YYYY-MM-DD)\" for this version")
+        message(FATAL_ERROR
+            "CHANGELOG.md needs a heading \"## ${version} (YYYY-MM-DD)\" for this version")
     endif()
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()

@@ -44,9 +44,9 @@ probe=$(realpath "$linux_build/tests/package/liborvane_start_probe.so")
 ORVANE_USER_STORE="$work/store/user.db" ORVANE_MACHINE_STORE="$work/store/machine.db" \
     QT_QPA_PLATFORM=offscreen LD_PRELOAD="$probe" \
     timeout 60 "$work/root/usr/bin/orvane-config" >"$work/start.log" 2>"$work/start.err" ||
-    { cat "$work/start.log" "$work/start.err"; fail "the packaged orvane-config did not start"; }
+    { cat "$work/start.log" "$work/start.err"; fail "the packaged program did not start"; }
 grep -qx "main window: Orvane - Autologins" "$work/start.log" ||
-    { cat "$work/start.log" "$work/start.err"; fail "the packaged orvane-config showed no main window"; }
+    { cat "$work/start.log" "$work/start.err"; fail "the packaged program showed no main window"; }
 
 echo "== the zip"
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')

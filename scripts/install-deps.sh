@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a build needs, only those that are missing.
 #   scripts/install-deps.sh run    what building and starting the Linux program needs
-#   scripts/install-deps.sh package   what scripts/package.sh needs: both builds and the packaging tools
-#   scripts/install-deps.sh all    everything: both builds, packages, all tests, fuzzers and benchmarks
+#   scripts/install-deps.sh package   what scripts/package.sh needs: both builds and CPack's tools
+#   scripts/install-deps.sh all    everything: both builds, packages, tests, fuzzers and benchmarks
 #   scripts/install-deps.sh screenshots   all, and what the screenshot scripts draw with
 set -euo pipefail
 

@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and checks that the program, its desktop entry, its
-# icons, its AppStream data, manual page and documents land where a desktop and Debian look for them.
+# icons, its AppStream data, manual page and documents land where a desktop and Debian look for
+# them.
 # cmake -DBUILD=<build folder> -DPREFIX=<empty folder to install into> -DVERSION=<project version>
 #       -DICON_SIZES=<sizes, comma-separated> -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
