@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a build needs, only those that are missing.
 #   scripts/install-deps.sh run    what building and starting the Linux program needs
-#   scripts/install-deps.sh all    everything: both builds, all tests, fuzzers and benchmarks
+#   scripts/install-deps.sh package   what scripts/package.sh needs: both builds and CPack's tools
+#   scripts/install-deps.sh all    everything: both builds, packages, tests, fuzzers and benchmarks
 #   scripts/install-deps.sh screenshots   all, and what the screenshot scripts draw with
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev libsqlite3-dev)
-all_packages=("${run_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev
-    mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth clang-14 libclang-rt-14-dev clang-format
-    util-linux)
+# dpkg-dev: CPack finds the Debian package's dependencies with its dpkg-shlibdeps.
+package_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev)
+# lintian, desktop-file-utils, appstream and unzip check the packages.
+all_packages=("${package_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev
+    wine wine64 xvfb xauth clang-14 libclang-rt-14-dev clang-format util-linux
+    lintian desktop-file-utils appstream unzip)
 screenshot_packages=("${all_packages[@]}" imagemagick fonts-wine)
 
 case "${1:-all}" in
     run) wanted=("${run_packages[@]}") ;;
+    package) wanted=("${package_packages[@]}") ;;
     all) wanted=("${all_packages[@]}") ;;
     screenshots) wanted=("${screenshot_packages[@]}") ;;
-    *) echo "usage: $0 [run|all|screenshots]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|package|all|screenshots]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native, under the sanitizers, the Windows build under
-# Wine, and the fuzzers for a bounded time. Exits non-zero on the first failure.
+# Wine, the release packages, and the fuzzers for a bounded time. Exits non-zero on the first
+# failure.
 #   ORVANE_FUZZ_SECONDS   seconds per fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +57,11 @@ trap 'for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/winepre
 # Set the prefix up once, before tests start in parallel and under load.
 build/windows/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 </dev/null
 run_ctest windows
+
+# The release packages from the two trees just tested, checked as a user would get them.
+scripts/package.sh build/linux build/windows
+echo "== check packages"
+scripts/check-packages.sh build/linux build/windows
 
 build fuzz
 echo "== fuzz"

@@ -99,7 +99,8 @@ class ProgramTest : public ::testing::Test {
     ProgramDriver program;
 };
 
-// The exe carries the window icon in every size, the banner, its manifest and its version.
+// The exe carries the window icon in every size, the banner, its manifest, its version and
+// its licence.
 TEST(ProgramFile, CarriesItsResources) {
     HMODULE exe = LoadLibraryExW(ProgramPath().c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -153,6 +154,11 @@ TEST(ProgramFile, CarriesItsResources) {
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
                                reinterpret_cast<void**>(&version), &length));
     EXPECT_EQ(std::wstring(version), Wide(build_settings::kVersion));
+    wchar_t* copyright = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\LegalCopyright",
+                               reinterpret_cast<void**>(&copyright), &length));
+    EXPECT_EQ(std::wstring(copyright),
+              L"Copyright (c) 2026 the Orvane Config developers. MIT License.");
 }
 
 // The two messages a start can show come before the main window, which then opens empty.
