@@ -267,10 +267,30 @@ void Win32Form::ListClear(std::string_view list) {
     if (HWND window = ControlWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
 }
 
-void Win32Form::ListAdd(std::string_view list, const std::u16string& item) {
-    if (HWND window = ControlWindow(list)) {
-        SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item)));
+void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
+    HWND window = ControlWindow(list);
+    if (!window) return;
+    // In the list's own order each item goes in at the end, so the list moves nothing aside. The
+    // list still places every item itself, so its order holds whatever this sort gives.
+    const auto locale = static_cast<LCID>(SendMessageW(window, LB_GETLOCALE, 0, 0));
+    std::vector<const std::u16string*> sorted;
+    sorted.reserve(items.size());
+    std::size_t characters = 0;
+    for (const std::u16string& item : items) {
+        sorted.push_back(&item);
+        characters += item.size() + 1;
     }
+    std::stable_sort(sorted.begin(), sorted.end(), [locale](const auto* a, const auto* b) {
+        return CompareStringW(locale, NORM_IGNORECASE, Wide(*a), static_cast<int>(a->size()),
+                              Wide(*b), static_cast<int>(b->size())) == CSTR_LESS_THAN;
+    });
+    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(window, LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
+    for (const std::u16string* item : sorted) {
+        SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(*item)));
+    }
+    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 int Win32Form::ListCount(std::string_view list) {

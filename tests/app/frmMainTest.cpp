@@ -33,6 +33,9 @@ class NoFiles : public FileSystemApi {
     std::u16string ProgramFolder() override { return u"C:\\Program Files\\Orvane\\"; }
     std::u16string GetEnvironment(const std::u16string&) override { return {}; }
     std::u16string ListFirstName(const std::u16string&, bool) override { return {}; }
+    std::unique_ptr<FolderListing> ListFolder(const std::u16string&, bool) override {
+        throw FileSystemError("not listed here");
+    }
     void MakeFolder(const std::u16string&) override {}
     void WriteFileBytes(const std::u16string&, const Bytes&) override {}
     void Sleep(std::uint32_t) override {}
