@@ -73,7 +73,8 @@ class WindowsFolderListing final : public FolderListing {
             entries_.begin(), entries_.end(), Entry{name, 0},
             [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
         for (auto entry = first; entry != last; ++entry) {
-            if ((entry->attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+            if ((entry->attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+                continue;
             if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !foldersCount_) continue;
             return entry->name;
         }

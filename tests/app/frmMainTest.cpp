@@ -171,8 +171,8 @@ TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheS
     Items expected;
     for (int i = 2999; i >= 0; --i) {
         const std::string digits = std::to_string(10000 + i);
-        const std::u16string login = (i % 3 == 0 ? u"USER" : u"user") +
-                                     std::u16string(digits.begin() + 1, digits.end());
+        const std::u16string login =
+            (i % 3 == 0 ? u"USER" : u"user") + std::u16string(digits.begin() + 1, digits.end());
         text += login + u'\0' + u"pw" + u'\0' + u'\0';
     }
     text += u"user0000"s + u'\0' + u"again" + u'\0' + u'\0';

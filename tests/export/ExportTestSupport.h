@@ -71,7 +71,7 @@ class RecordingFileSystem : public FileSystemApi {
 
     std::vector<std::u16string> calls;  // "sleep 500", "copy <from> -> <to>", "delete <from>"...
     std::vector<ShellFileOperation> operations;
-    std::vector<std::u16string> listed;  // the paths listed, FileExists's included
+    std::vector<std::u16string> listed;         // the paths listed, FileExists's included
     std::vector<std::u16string> listedFolders;  // the folders read whole, with ListFolder
 
   private:

@@ -550,9 +550,9 @@ TEST_F(ExportToUsbTest, ProfilesAreLookedUpInOneListingOfSkypesFolder) {
 
     EXPECT_EQ(files->listedFolders, std::vector<std::u16string>{Text(skypeData)});
     const std::u16string beside = Text(program) + Sep();
-    EXPECT_EQ(files->listed, (std::vector<std::u16string>{
-                                 ExportText(), Text(skypeData / "shared.xml"),
-                                 beside + u"Orvane.exe", beside + u"Skype.exe"}))
+    EXPECT_EQ(files->listed,
+              (std::vector<std::u16string>{ExportText(), Text(skypeData / "shared.xml"),
+                                           beside + u"Orvane.exe", beside + u"Skype.exe"}))
         << "no profile listed alone";
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(ReadFile(ExportFolder() / ("user" + std::to_string(i)) / "main.db"),

@@ -221,9 +221,9 @@ TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
 
 TEST(ListOrder, SortingAllAtOnceGivesTheOrderOfSortingInOneByOne) {
     // Letter case, accents, digits, punctuation and ties, many times over in a shuffled order.
-    const QStringList words{"zebra", "éclair", "Cherry", "apple",  "eclair", "Bob",  "bob",
-                            "BOB",   "b0b",    "b_b",    "b.b",    "ß",      "ss",   "Æon",
-                            "aeon",  "Zürich", "zurich", "10",     "9",      "a b",  "ab"};
+    const QStringList words{"zebra", "éclair", "Cherry", "apple", "eclair", "Bob", "bob",
+                            "BOB",   "b0b",    "b_b",    "b.b",   "ß",      "ss",  "Æon",
+                            "aeon",  "Zürich", "zurich", "10",    "9",      "a b", "ab"};
     QStringList items;
     std::mt19937 random(7);
     for (int i = 0; i < 4000; ++i) {

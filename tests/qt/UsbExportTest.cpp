@@ -312,10 +312,14 @@ TEST_F(QtUsbExportTest, AProgramFolderWhoseNameIsNotUtf8ExportsAsAnyOther) {
     MakeProfile(skypeData / "alice", "alice");
     StoreAccounts({{u"alice", u"a"}});
 
-    const ScenarioRun run = RunScenario(program.string(), {"click Command1", "box Ok", "list", "click cmdCancel"});
+    const ScenarioRun run =
+        RunScenario(program.string(), {"click Command1", "box Ok", "list", "click cmdCancel"});
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 3u);
-    EXPECT_EQ(run.lines[0].rfind("box Information \"Orvane_Config\" Ok default=Ok over=frmMain: Copy '", 0), 0u) << run.lines[0];
+    EXPECT_EQ(run.lines[0].rfind(
+                  "box Information \"Orvane_Config\" Ok default=Ok over=frmMain: Copy '", 0),
+              0u)
+        << run.lines[0];
     EXPECT_EQ(run.lines[1], List("alice"));
     EXPECT_EQ(ExportedEntries(), Joined(SourceEntries(), ProfileEntries("alice")));
     EXPECT_EQ(ExportedAccounts(), (Logins{{u"alice", u"a"}}));
