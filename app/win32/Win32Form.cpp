@@ -30,7 +30,12 @@ std::u16string FromWide(const std::wstring& text) {
 std::string ListSortKey(LCID locale, const std::u16string& text) {
     constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
     const int length = static_cast<int>(text.size());
-    const int size = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
+    // Most keys fit here, which saves asking for the size first.
+    char buffer[256];
+    int size = LCMapStringW(locale, kFlags, Wide(text), length, reinterpret_cast<LPWSTR>(buffer),
+                            sizeof buffer);
+    if (size > 0) return std::string(buffer, static_cast<std::size_t>(size));
+    size = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
     if (size <= 0) return {};
     std::string key(static_cast<std::size_t>(size), '\0');
     if (LCMapStringW(locale, kFlags, Wide(text), length, reinterpret_cast<LPWSTR>(key.data()),
