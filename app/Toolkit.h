@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/FormDescription.h"
 #include "platform/MessageBoxApi.h"
@@ -30,7 +31,9 @@ class Form {
 
     // The list keeps its items sorted by itself, alphabetically without regard to case.
     virtual void ListClear(std::string_view list) = 0;
-    virtual void ListAdd(std::string_view list, const std::u16string& item) = 0;
+    // Adds every item in one go, each in its sorted place after the items it equals, so equal
+    // items keep the order they come in; drawing waits until all are in. Selects nothing.
+    virtual void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) = 0;
     virtual int ListCount(std::string_view list) = 0;
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
     virtual int ListSelectedIndex(std::string_view list) = 0;       // -1 when nothing is selected

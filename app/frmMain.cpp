@@ -1,6 +1,8 @@
 // The main window's event handlers.
 #include "app/frmMain.h"
 
+#include <vector>
+
 #include "BuildSettings.h"
 #include "app/frmLogin.h"
 #include "export/mdlmisc2.h"
@@ -12,6 +14,16 @@ namespace orvane {
 namespace {
 constexpr std::string_view kList = "lst";
 constexpr char16_t kSaveQuestion[] = u"Save Settings?";
+
+// The logins the list shows, in table order: deleted entries have none.
+std::vector<std::u16string> ListedLogins() {
+    std::vector<std::u16string> logins;
+    for (std::int32_t i = 0; i <= AccountCount; ++i) {
+        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
+        if (!login.empty()) logins.push_back(login);
+    }
+    return logins;
+}
 }  // namespace
 
 void frmMain::Load(Form& form) {
@@ -48,10 +60,8 @@ bool frmMain::QueryClose(Form&, CloseReason reason) {
 
 void frmMain::ReloadAccountlist(Form& form) {
     form.ListClear(kList);
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
-        if (!login.empty()) form.ListAdd(kList, login);
-    }
+    // All at once: a list that sorts each item in as it comes grows slower with every item.
+    form.ListAddItems(kList, ListedLogins());
     form.ListSelect(kList, -1);
     lst_Click(form);
 }

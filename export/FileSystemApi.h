@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,17 @@ struct ShellFileOperation {
     std::uint16_t flags = 0;
 };
 
+// One folder's entries, read with a single listing, for many lookups of names in that folder.
+class FolderListing {
+  public:
+    virtual ~FolderListing() = default;
+
+    // What FileSystemApi::ListFirstName(folder + separator + name, foldersCount) would give for
+    // a `name` without separators or wildcards, answered from the listing. Throws
+    // FileSystemError where that would (the entry is there but its kind cannot be read).
+    virtual std::u16string FirstName(const std::u16string& name) = 0;
+};
+
 class FileSystemApi {
   public:
     virtual ~FileSystemApi() = default;
@@ -47,6 +59,12 @@ class FileSystemApi {
     // count, hidden and system entries never, folders only when `foldersCount`.
     // Throws FileSystemError when the path cannot be listed.
     virtual std::u16string ListFirstName(const std::u16string& path, bool foldersCount) = 0;
+
+    // Reads the entries of `folder` once, for FolderListing::FirstName. A folder that does not
+    // exist gives a listing in which nothing is found. Throws FileSystemError when the folder
+    // cannot be listed.
+    virtual std::unique_ptr<FolderListing> ListFolder(const std::u16string& folder,
+                                                      bool foldersCount) = 0;
 
     // Creates one folder in an existing parent. Throws FileSystemError when the path exists
     // already or the folder cannot be made.

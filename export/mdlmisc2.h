@@ -38,6 +38,14 @@ void ShellDelete(FileSystemApi& files, const std::u16string& path);
 // and without a separator, drive colon, wildcard or any other character a file name cannot hold.
 bool IsPlainFolderName(const std::u16string& name);
 
+// True when `name` is spelt like an entry the export writes itself (orvane.usb, Shared.xml,
+// Orvane.exe, Skype.exe) in any letter case.
+bool IsExportEntryName(const std::u16string& name);
+
+// True when a profile folder of this name can be copied into the export folder: a plain folder
+// name that cannot take the place of one of the export's own entries.
+bool IsProfileFolderName(const std::u16string& login);
+
 // Builds the Orvane-USB folder beside the program from the account table as it is now: the
 // launcher, Skype, Skype's shared settings, the accounts' profile folders and orvane.usb. Asks
 // before replacing an existing folder; passes over a failing step and goes on with the next.

@@ -137,7 +137,7 @@ QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent,
         case ControlKind::ListBox: {
             auto* list = new QListWidget(parent);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setSortingEnabled(false);  // its own sort is case-sensitive; ListAdd places items
+            list->setSortingEnabled(false);  // its own sort is case-sensitive; ListAddItems sorts
             list->setUniformItemSizes(true);
             QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, name] {
                 if (!listUpdating_) ReportClick(name);
@@ -238,15 +238,19 @@ void QtForm::ListClear(std::string_view list) {
     listUpdating_ = false;
 }
 
-void QtForm::ListAdd(std::string_view list, const std::u16string& item) {
+void QtForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
     QListWidget* widget = List(list);
     if (widget == nullptr) return;
-    QStringList sorted;
-    sorted.reserve(widget->count());
-    for (int i = 0; i < widget->count(); ++i) sorted.append(widget->item(i)->text());
-    const QString text = ToQString(item);
+    QStringList texts;
+    texts.reserve(widget->count() + static_cast<qsizetype>(items.size()));
+    for (int i = 0; i < widget->count(); ++i) texts.append(widget->item(i)->text());
+    for (const std::u16string& item : items) texts.append(ToQString(item));
+    texts = SortedForList(collator_, texts);
     listUpdating_ = true;
-    widget->insertItem(static_cast<int>(SortedInsertPosition(collator_, sorted, text)), text);
+    widget->setUpdatesEnabled(false);
+    widget->clear();
+    widget->addItems(texts);
+    widget->setUpdatesEnabled(true);
     listUpdating_ = false;
 }
 

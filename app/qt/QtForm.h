@@ -44,7 +44,7 @@ class QtForm final : public Form {
     void SetEnabled(std::string_view control, bool enabled) override;
     bool IsEnabled(std::string_view control) override;
     void ListClear(std::string_view list) override;
-    void ListAdd(std::string_view list, const std::u16string& item) override;
+    void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
     int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;

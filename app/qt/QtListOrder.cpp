@@ -1,7 +1,10 @@
 // The list box's sort order.
 #include "app/qt/QtListOrder.h"
 
+#include <QCollatorSortKey>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace orvane {
 
@@ -24,6 +27,21 @@ qsizetype SortedInsertPosition(const QCollator& collator, const QStringList& sor
         sorted.begin(), sorted.end(), item,
         [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return at - sorted.begin();
+}
+
+QStringList SortedForList(const QCollator& collator, const QStringList& items) {
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<std::size_t>(items.size()));
+    for (const QString& item : items) keys.push_back(collator.sortKey(item));
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype{0});
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
+    });
+    QStringList sorted;
+    sorted.reserve(items.size());
+    for (const qsizetype at : order) sorted.append(items[at]);
+    return sorted;
 }
 
 }  // namespace orvane

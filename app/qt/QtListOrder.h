@@ -22,4 +22,8 @@ QCollator MakeListCollator(const QLocale& locale = ListCollationLocale());
 qsizetype SortedInsertPosition(const QCollator& collator, const QStringList& sorted,
                                const QString& item);
 
+// `items` in the list's order, as if each had been put at its SortedInsertPosition in turn:
+// items that compare equal keep their order. Each item's collation key is made once.
+QStringList SortedForList(const QCollator& collator, const QStringList& items);
+
 }  // namespace orvane

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/win32/ControlIds.h"
 #include "app/win32/Resource.h"
@@ -23,6 +26,59 @@ const wchar_t* Wide(const std::u16string& text) {
 
 std::u16string FromWide(const std::wstring& text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
+}
+
+// The bytes whose order is the order in which a sorted list of `locale` keeps its items (letter
+// case ignored); empty when the system cannot make them.
+std::string ListSortKey(LCID locale, const std::u16string& text) {
+    constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int length = static_cast<int>(text.size());
+    // Most keys fit here, which saves asking for the size first.
+    char buffer[256];
+    int size = LCMapStringW(locale, kFlags, Wide(text), length, reinterpret_cast<LPWSTR>(buffer),
+                            sizeof buffer);
+    if (size > 0) return std::string(buffer, static_cast<std::size_t>(size));
+    size = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::string key(static_cast<std::size_t>(size), '\0');
+    if (LCMapStringW(locale, kFlags, Wide(text), length, reinterpret_cast<LPWSTR>(key.data()),
+                     size) != size) {
+        return {};
+    }
+    return key;
+}
+
+bool IsAscii(const std::u16string& text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+struct ListEntry {
+    std::string key;
+    const std::u16string* text;
+    std::size_t index;  // place in the order the items came in
+    bool ascii;
+};
+
+// The order a sorted list of `locale` gives items added one by one: by the comparison it uses,
+// letter case ignored, and items it finds equal in the order they came in. The sort keys give
+// that order for ASCII text, so they sort first; any other text may compare otherwise (the
+// comparison takes "Æ" for "ae", its key does not), so each such item then moves to where the
+// comparison puts it, which costs one comparison per item where the keys were right.
+void SortLikeTheList(LCID locale, std::vector<ListEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return a.key < b.key; });
+    const auto before = [locale](const ListEntry& a, const ListEntry& b) {
+        if (a.ascii && b.ascii) return a.key < b.key || (a.key == b.key && a.index < b.index);
+        const int order =
+            CompareStringW(locale, NORM_IGNORECASE, Wide(*a.text), static_cast<int>(a.text->size()),
+                           Wide(*b.text), static_cast<int>(b.text->size()));
+        return order == CSTR_LESS_THAN || (order == CSTR_EQUAL && a.index < b.index);
+    };
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) {
+            std::swap(entries[j], entries[j - 1]);
+        }
+    }
 }
 
 std::u16string WindowText(HWND window) {
@@ -323,10 +379,37 @@ void Win32Form::ListClear(std::string_view list) {
     if (HWND window = ControlWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
 }
 
-void Win32Form::ListAdd(std::string_view list, const std::u16string& item) {
-    if (HWND window = ControlWindow(list)) {
-        SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item)));
+void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
+    HWND window = ControlWindow(list);
+    if (!window) return;
+    // The list's own order, worked out here: its sorted insert would compare each item some
+    // twenty times over with a slow comparison, and move every item after it aside.
+    const auto locale = static_cast<LCID>(SendMessageW(window, LB_GETLOCALE, 0, 0));
+    std::vector<ListEntry> sorted;
+    sorted.reserve(items.size());
+    std::size_t characters = 0;
+    bool keyed = true;
+    for (const std::u16string& item : items) {
+        sorted.push_back({ListSortKey(locale, item), &item, sorted.size(), IsAscii(item)});
+        keyed = keyed && !sorted.back().key.empty();
+        characters += item.size() + 1;
     }
+    SortLikeTheList(locale, sorted);
+    // Into an empty list the items go in this order; otherwise the list places each itself.
+    const bool append = keyed && SendMessageW(window, LB_GETCOUNT, 0, 0) == 0;
+    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(window, LB_INITSTORAGE, items.size(),
+                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    for (const ListEntry& entry : sorted) {
+        const auto text = reinterpret_cast<LPARAM>(Wide(*entry.text));
+        if (append) {
+            SendMessageW(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), text);
+        } else {
+            SendMessageW(window, LB_ADDSTRING, 0, text);
+        }
+    }
+    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 int Win32Form::ListCount(std::string_view list) {

@@ -1,7 +1,10 @@
 // Time from starting a process to its window first being exposed: the Linux program (with a
 // store holding five accounts, so no notice comes first) beside a bare Qt window and a Qt window
 // with one line of text, taking turns in the same run. Usage: qt_startup_bench [runs per kind,
-// default 20]. Runs under whatever display the environment names (QT_QPA_PLATFORM, DISPLAY).
+// default 20] [account counts, default 5]. Runs under whatever display the environment names
+// (QT_QPA_PLATFORM, DISPLAY). For each count of accounts the program starts over a store that
+// holds that many; above five, the program's Delete and cancelled Add, which each refill the
+// list, are timed too.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +39,13 @@ long long MonotonicNanoseconds() {
 }
 
 struct Sample {
-    double appMs = 0;    // process start to QApplication made
-    double shownMs = 0;  // process start to the window's first expose
+    double appMs = 0;        // process start to QApplication made
+    double shownMs = 0;      // process start to the window's first expose
+    double deleteMs = 0;     // click on Delete until the window is back, list refilled
+    double addMs = 0;        // click on the dialog's Cancel until the window is back, list refilled
+    double deleteCpuMs = 0;  // the same, as CPU time of the program's window thread
+    double addCpuMs = 0;
+    int items = 0;
 };
 
 // Starts the probe and reads its readings; false when it did not report a window.
@@ -81,6 +90,11 @@ bool RunProbe(const char* kind, Sample& sample) {
             sample.shownMs = ms;
             shown = true;
         }
+        if (name == "delete") sample.deleteMs = static_cast<double>(at) / 1e6;
+        if (name == "add") sample.addMs = static_cast<double>(at) / 1e6;
+        if (name == "delete-cpu") sample.deleteCpuMs = static_cast<double>(at) / 1e6;
+        if (name == "add-cpu") sample.addCpuMs = static_cast<double>(at) / 1e6;
+        if (name == "items") sample.items = static_cast<int>(at);
     }
     return shown;
 }
@@ -96,26 +110,34 @@ Summary Summarise(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
-void SeedStore(const std::filesystem::path& folder) {
+// Five accounts, or `count` made-up ones in an order unlike the list's.
+std::u16string AccountText(int count) {
+    if (count == 5) return u"OValice\0a1\0\0Bob\0b2\0\0carol\0c3\0\0dave\0d4\0\0éclair\0e5\0\0"s;
+    std::vector<int> numbers(static_cast<std::size_t>(count));
+    std::iota(numbers.begin(), numbers.end(), 0);
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(20240603));
+    std::u16string text = u"OV";
+    for (const int n : numbers) {
+        const std::string login = (n % 3 == 0 ? "Skype.User." : "skype.user.") + std::to_string(n);
+        text += std::u16string(login.begin(), login.end()) + u'\0' + u"password" + u'\0' + u'\0';
+    }
+    return text;
+}
+
+void SeedStore(const std::filesystem::path& folder, int count) {
     setenv("ORVANE_USER_STORE", (folder / "user.sqlite3").c_str(), 1);
     setenv("ORVANE_MACHINE_STORE", (folder / "machine.sqlite3").c_str(), 1);
     const auto registry = orvane::OpenPlatformRegistry();
     orvane::RegWriteDword(*registry, orvane::kCurrentUser, orvane::kSettingsKey, u"VC", 1);
-    const std::u16string accounts =
-        u"OValice\0a1\0\0Bob\0b2\0\0carol\0c3\0\0dave\0d4\0\0éclair\0e5\0\0"s;
+    const std::u16string accounts = AccountText(count);
     orvane::RegWriteBinary(*registry, orvane::kCurrentUser, orvane::kSettingsKey, u"Data",
                            orvane::EncryptText(accounts, orvane::GetPassPhrase()));
 }
 
-}  // namespace
+double Median(std::vector<double> values) { return Summarise(std::move(values)).median; }
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return 1;
-    const std::filesystem::path folder = pattern;
-    SeedStore(folder);
-
+// One table for one store: the two yardsticks and the program, taking turns.
+bool MeasureStarts(int runs, int count) {
     constexpr int kKinds = 3;
     const char* kinds[kKinds] = {"minimal", "text", "program"};
     const char* names[kKinds] = {"bare Qt window", "Qt window with a label",
@@ -132,16 +154,15 @@ int main(int argc, char** argv) {
             if (run >= 0) samples[k].push_back(sample);
         }
     }
-    std::filesystem::remove_all(folder);
     if (std::any_of(std::begin(samples), std::end(samples),
                     [](const auto& kind) { return kind.empty(); })) {
         std::fprintf(stderr, "the probe showed no window (is a display set?)\n");
-        return 1;
+        return false;
     }
 
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("Platform: %s; %zu runs of each, taking turns; %d failed\n\n",
-                platform != nullptr ? platform : "default", samples[0].size(), failures);
+    std::printf("Platform: %s; %d accounts; %zu runs of each, taking turns; %d failed\n\n",
+                platform != nullptr ? platform : "default", count, samples[0].size(), failures);
     std::printf(
         "| Window | to QApplication, median (ms) | to first expose, median (ms) | min | max |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
@@ -161,7 +182,53 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "\nMedian difference, program minus bare window: %.1f ms; program minus window "
-        "with a label: %.1f ms\n",
+        "with a label: %.1f ms\n\n",
         shownMedian[2] - shownMedian[0], shownMedian[2] - shownMedian[1]);
-    return failures == 0 ? 0 : 2;
+    return failures == 0;
+}
+
+// Delete and a cancelled Add, each of which refills the list.
+bool MeasureRefills(int runs, int count) {
+    std::vector<double> deletes;
+    std::vector<double> adds;
+    std::vector<double> deleteCpu;
+    std::vector<double> addCpu;
+    for (int run = 0; run < runs; ++run) {
+        Sample sample;
+        if (!RunProbe("refill", sample) || sample.items != count - 1) {
+            std::fprintf(stderr, "the refill run did not finish (items %d)\n", sample.items);
+            return false;
+        }
+        deletes.push_back(sample.deleteMs);
+        adds.push_back(sample.addMs);
+        deleteCpu.push_back(sample.deleteCpuMs);
+        addCpu.push_back(sample.addCpuMs);
+    }
+    std::printf("%d accounts, %d runs, list refilled after\n", count, runs);
+    std::printf("  Delete:              wall median %.1f ms (min %.1f), CPU median %.1f ms\n",
+                Median(deletes), Summarise(deletes).minimum, Median(deleteCpu));
+    std::printf("  Add (dialog Cancel): wall median %.1f ms (min %.1f), CPU median %.1f ms\n\n",
+                Median(adds), Summarise(adds).minimum, Median(addCpu));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty()) counts.push_back(5);
+    bool ok = true;
+    for (const int count : counts) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return 1;
+        const std::filesystem::path folder = pattern;
+        SeedStore(folder, count);
+        ok = MeasureStarts(runs, count) && ok;
+        if (count > 5) ok = MeasureRefills(std::min(runs, 5), count) && ok;
+        std::filesystem::remove_all(folder);
+    }
+    return ok ? 0 : 2;
 }

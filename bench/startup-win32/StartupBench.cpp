@@ -2,15 +2,19 @@
 // way in the same run: from CreateProcess until the main window is visible, and until the
 // program first waits for input (WaitForInputIdle).
 //
-//   startup_win32_bench.exe [rounds]       (default 20; run it through bench/startup-win32/run.sh)
+//   startup_win32_bench.exe [rounds] [accounts]   (default 20 rounds over three accounts; run it
+//                                                  through bench/startup-win32/run.sh)
 //
-// Orvane_Config starts over three saved accounts, so no message comes before its window.
+// Orvane_Config starts over the saved accounts, so no message comes before its window. With more
+// than three, each start also times a Delete, which refills the list: from the click until the
+// program has handled it.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +45,7 @@ struct Program {
 struct Round {
     double shownMs;
     double idleMs;
+    double deleteMs;  // 0 when not measured
 };
 
 struct WindowSearch {
@@ -72,9 +77,26 @@ double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// One start: times to the visible window and to input idle, then the program is closed the way
-// its user would (Cancel for Orvane_Config, the close box for the yardstick).
-bool Measure(const Program& program, Round& round) {
+// Selects the item in the middle of the list as the user's click would report it, then clicks
+// Delete; the click returns once the program has handled it. -1 when the list did not shrink.
+double TimeDelete(HWND window) {
+    using orvane::win32::ControlId;
+    HWND list = GetDlgItem(window, ControlId("lst"));
+    HWND remove = GetDlgItem(window, ControlId("cmdDelete"));
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(count / 2), 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(ControlId("lst"), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    const Clock::time_point start = Clock::now();
+    SendMessageW(remove, BM_CLICK, 0, 0);
+    const double ms = Milliseconds(Clock::now() - start);
+    return SendMessageW(list, LB_GETCOUNT, 0, 0) == count - 1 ? ms : -1;
+}
+
+// One start: times to the visible window and to input idle (and a Delete when `timeDelete`),
+// then the program is closed the way its user would (Cancel for Orvane_Config, the close box for
+// the yardstick).
+bool Measure(const Program& program, Round& round, bool timeDelete = false) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -94,7 +116,11 @@ bool Measure(const Program& program, Round& round) {
     const Clock::time_point shown = Clock::now();
     const DWORD idle = WaitForInputIdle(process.hProcess, 60000);
     const Clock::time_point ready = Clock::now();
-    round = {Milliseconds(shown - start), Milliseconds(ready - start)};
+    round = {Milliseconds(shown - start), Milliseconds(ready - start), 0};
+    if (timeDelete && window && idle == 0) {
+        round.deleteMs = TimeDelete(window);
+        if (round.deleteMs < 0) std::fprintf(stderr, "%s: Delete did not refill\n", program.name);
+    }
 
     if (HWND cancel =
             window ? GetDlgItem(window, orvane::win32::ControlId("cmdCancel")) : nullptr) {
@@ -114,12 +140,24 @@ bool Measure(const Program& program, Round& round) {
     return true;
 }
 
-void StoreAccounts() {
+void StoreAccounts(int count) {
     using namespace orvane;
     ResetAccountTable();
-    AppendAccount(u"skype.anna", u"a");
-    AppendAccount(u"bob_1984", u"b");
-    AppendAccount(u"Carla.M", u"c");
+    if (count == 3) {
+        AppendAccount(u"skype.anna", u"a");
+        AppendAccount(u"bob_1984", u"b");
+        AppendAccount(u"Carla.M", u"c");
+    } else {
+        // An order unlike the list's: numbers shuffled, every third in capitals.
+        std::vector<int> numbers(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) numbers[static_cast<std::size_t>(i)] = i;
+        std::shuffle(numbers.begin(), numbers.end(), std::mt19937(20240603));
+        for (const int n : numbers) {
+            const std::string login =
+                (n % 3 == 0 ? "Skype.User." : "skype.user.") + std::to_string(n);
+            AppendAccount(std::u16string(login.begin(), login.end()), u"password");
+        }
+    }
     const ByteArray data = EncryptText(BuildAccountText(), GetPassPhrase());
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(kSettingsKey), 0,
@@ -149,11 +187,13 @@ void Report(const char* name, const char* what, const std::vector<double>& value
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int accounts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool timeDelete = accounts > 3;
     const Program programs[] = {
         {"Orvane_Config", WindowsPath(ORVANE_CONFIG_EXE), L"Orvane - Autologins"},
         {"minimal window", WindowsPath(MINIMAL_WINDOW_EXE), L"Minimal Window"},
     };
-    StoreAccounts();
+    StoreAccounts(accounts);
 
     // One start of each first, unmeasured: the files come into the page cache.
     Round round{};
@@ -162,22 +202,29 @@ int main(int argc, char** argv) {
     }
     std::vector<double> shown[2];
     std::vector<double> idle[2];
+    std::vector<double> deletes;
     for (int i = 0; i < rounds; ++i) {
         // Alternating, so that both meet the same background load.
         for (int p = 0; p < 2; ++p) {
             const int which = (i % 2 == 0) ? p : 1 - p;
-            if (!Measure(programs[which], round)) return 1;
+            if (!Measure(programs[which], round, which == 0 && timeDelete)) return 1;
             shown[which].push_back(round.shownMs);
             idle[which].push_back(round.idleMs);
+            if (which == 0 && timeDelete) {
+                if (round.deleteMs < 0) return 1;
+                deletes.push_back(round.deleteMs);
+            }
         }
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(orvane::kSettingsKey));
 
-    std::printf("%d starts of each, from CreateProcess:\n", rounds);
+    std::printf("%d starts of each, from CreateProcess; Orvane_Config over %d accounts:\n", rounds,
+                accounts);
     for (int p = 0; p < 2; ++p) {
         Report(programs[p].name, "window shown", shown[p]);
         Report(programs[p].name, "input idle", idle[p]);
     }
+    if (timeDelete) Report("Orvane_Config", "Delete", deletes);
     std::printf("Orvane_Config minus minimal window (medians): shown %+.1f ms, idle %+.1f ms\n",
                 Percentile(shown[0], 0.5) - Percentile(shown[1], 0.5),
                 Percentile(idle[0], 0.5) - Percentile(idle[1], 0.5));

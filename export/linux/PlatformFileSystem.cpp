@@ -16,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 
 #include "export/linux/ShellOperation.h"
 #include "export/linux/Utf8.h"
@@ -95,6 +97,78 @@ std::string StoredName(const std::string& folder, const std::string& name) {
     return exact ? name : folded.value_or(name);
 }
 
+std::string LowerAscii(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return name;
+}
+
+// One read of a folder; a name looked up afterwards costs no further listing, and at most one
+// stat when the folder does not store it exactly so.
+class LinuxFolderListing final : public FolderListing {
+  public:
+    LinuxFolderListing(std::string folder, bool foldersCount)
+        : folder_(std::move(folder)), foldersCount_(foldersCount) {}
+
+    void Read() {
+        DIR* stream = ::opendir(folder_.c_str());
+        if (stream == nullptr) {
+            if (MeansNoMatch(errno)) return;
+            Raise("cannot list", folder_, errno);
+        }
+        const int descriptor = ::dirfd(stream);
+        errno = 0;
+        while (const dirent* item = ::readdir(stream)) {
+            std::string name = item->d_name;
+            if (!IsHiddenName(name)) {
+                struct stat entry {};
+                Kind kind;
+                kind.error = ::fstatat(descriptor, name.c_str(), &entry, 0) == 0 ? 0 : errno;
+                kind.counts = kind.error == 0 && Counts(entry, foldersCount_);
+                folded_.emplace(LowerAscii(name), name);  // the first one stored wins
+                entries_.emplace(std::move(name), kind);
+            }
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(stream);
+        if (error != 0) Raise("cannot list", folder_, error);
+    }
+
+    std::u16string FirstName(const std::u16string& name) override {
+        const std::string native = NativePath(name);
+        if (native.empty() || IsHiddenName(native)) return {};
+        const std::string path = folder_ + "/" + native;
+        const auto found = entries_.find(native);
+        if (found != entries_.end()) {
+            const int error = found->second.error;
+            if (error != 0 && !MeansNoMatch(error)) Raise("cannot list", path, error);
+            return found->second.counts ? NameFromUtf8(native) : std::u16string();
+        }
+        // Stored in another spelling, which a file system that ignores case still finds.
+        struct stat entry {};
+        if (::stat(path.c_str(), &entry) != 0) {
+            if (MeansNoMatch(errno)) return {};
+            Raise("cannot list", path, errno);
+        }
+        if (!Counts(entry, foldersCount_)) return {};
+        const auto folded = folded_.find(LowerAscii(native));
+        return NameFromUtf8(folded != folded_.end() ? folded->second : native);
+    }
+
+  private:
+    struct Kind {
+        int error = 0;  // what reading the entry's kind failed with, 0 when it was read
+        bool counts = false;
+    };
+
+    std::string folder_;
+    bool foldersCount_;
+    std::unordered_map<std::string, Kind> entries_;
+    std::unordered_map<std::string, std::string> folded_;  // ASCII lower case -> stored name
+};
+
 class LinuxFileSystem final : public FileSystemApi {
   public:
     explicit LinuxFileSystem(const PlatformFileSystemOptions& options) : options_(options) {}
@@ -165,6 +239,13 @@ class LinuxFileSystem final : public FileSystemApi {
         ::closedir(stream);
         if (error != 0) Raise("cannot list", folder, error);
         return first.value_or(std::u16string());
+    }
+
+    std::unique_ptr<FolderListing> ListFolder(const std::u16string& folder,
+                                              bool foldersCount) override {
+        auto listing = std::make_unique<LinuxFolderListing>(NativePath(folder), foldersCount);
+        listing->Read();
+        return listing;
     }
 
     void MakeFolder(const std::u16string& path) override {

@@ -50,6 +50,8 @@ std::optional<std::string> PathToUtf8(std::u16string_view text) {
             const char32_t high = unit - 0xD800u;
             const char32_t low = text[++i] - 0xDC00u;
             AppendUtf8(out, 0x10000 + (high << 10) + low);
+        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+            out += static_cast<char>(unit - 0xDC00);  // a byte that was not UTF-8
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return std::nullopt;
         } else {
@@ -96,7 +98,7 @@ std::u16string NameFromUtf8(std::string_view bytes) {
             AppendUtf16(out, c);
             i += length;
         } else {
-            out += u'\uFFFD';
+            out += static_cast<char16_t>(0xDC00 + lead);
             ++i;
         }
     }

@@ -7,10 +7,15 @@
 
 namespace orvane {
 
-// UTF-8 of `text`; nothing for text that names no file faithfully (a lone surrogate or U+0000).
+// File names are bytes here and need not be UTF-8. A byte that is not part of UTF-8 travels
+// through the program's text as the lone surrogate U+DC00 + byte (U+DC80 to U+DCFF), which no
+// UTF-8 gives, so every name comes back to the very bytes it was read from.
+
+// The bytes `text` names: UTF-8, with U+DC80 to U+DCFF standing alone turned back into their
+// bytes; nothing for text that names no file faithfully (U+0000 or any other lone surrogate).
 std::optional<std::string> PathToUtf8(std::u16string_view text);
 
-// UTF-16 of a file name; bytes that are not UTF-8 each become U+FFFD.
+// UTF-16 of a file name; each byte that is not UTF-8 becomes U+DC00 + byte.
 std::u16string NameFromUtf8(std::string_view bytes);
 
 }  // namespace orvane

@@ -35,6 +35,62 @@ bool MeansNoMatch(DWORD error) {
            error == ERROR_NO_MORE_FILES || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME;
 }
 
+// Whether `a` sorts before `b` when names are compared as the file system compares them.
+bool NameBefore(const std::u16string& a, const std::u16string& b) {
+    return CompareStringOrdinal(Wide(a), static_cast<int>(a.size()), Wide(b),
+                                static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+}
+
+// One read of a folder, sorted by name without regard to case, so each lookup is a search.
+class WindowsFolderListing final : public FolderListing {
+  public:
+    explicit WindowsFolderListing(bool foldersCount) : foldersCount_(foldersCount) {}
+
+    void Read(const std::u16string& folder) {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (MeansNoMatch(error)) return;
+            Raise("cannot list", error);
+        }
+        do {
+            const std::wstring_view name = found.cFileName;
+            if (name != L"." && name != L"..") {
+                entries_.push_back({FromWide(name.data(), name.size()), found.dwFileAttributes});
+            }
+        } while (FindNextFileW(search, &found));
+        const DWORD error = GetLastError();
+        FindClose(search);
+        if (error != ERROR_NO_MORE_FILES) Raise("cannot list", error);
+        // Stable: names that differ only in case keep the order the folder lists them in.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
+    }
+
+    std::u16string FirstName(const std::u16string& name) override {
+        const auto [first, last] = std::equal_range(
+            entries_.begin(), entries_.end(), Entry{name, 0},
+            [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
+        for (auto entry = first; entry != last; ++entry) {
+            if ((entry->attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)
+                continue;
+            if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !foldersCount_) continue;
+            return entry->name;
+        }
+        return {};
+    }
+
+  private:
+    struct Entry {
+        std::u16string name;
+        DWORD attributes;
+    };
+
+    bool foldersCount_;
+    std::vector<Entry> entries_;
+};
+
 class WindowsFileSystem final : public FileSystemApi {
   public:
     explicit WindowsFileSystem(const PlatformFileSystemOptions& options) : options_(options) {}
@@ -88,6 +144,13 @@ class WindowsFileSystem final : public FileSystemApi {
         FindClose(search);
         if (!MeansNoMatch(error)) Raise("cannot list", error);
         return name;
+    }
+
+    std::unique_ptr<FolderListing> ListFolder(const std::u16string& folder,
+                                              bool foldersCount) override {
+        auto listing = std::make_unique<WindowsFolderListing>(foldersCount);
+        listing->Read(folder);
+        return listing;
     }
 
     void MakeFolder(const std::u16string& path) override {

@@ -2,6 +2,7 @@
 // with a scripted toolkit over the real settings store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class NoFiles : public FileSystemApi {
     std::u16string ProgramFolder() override { return u"C:\\Program Files\\Orvane\\"; }
     std::u16string GetEnvironment(const std::u16string&) override { return {}; }
     std::u16string ListFirstName(const std::u16string&, bool) override { return {}; }
+    std::unique_ptr<FolderListing> ListFolder(const std::u16string&, bool) override {
+        throw FileSystemError("not listed here");
+    }
     void MakeFolder(const std::u16string&) override {}
     void WriteFileBytes(const std::u16string&, const Bytes&) override {}
     void Sleep(std::uint32_t) override {}
@@ -168,6 +172,45 @@ TEST_F(frmMainTest, ModifyAndDeleteActOnTheFirstMatchInTableOrder) {
     EXPECT_TRUE(toolkit.messages.empty()) << "Delete asks nothing";
     EXPECT_EQ(form.Items(), (Items{u"anna"}));
     EXPECT_EQ(BuildAccountText(), u"OVanna\0two\0\0"s);
+    ExpectNothingSelected();
+}
+
+TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheStates) {
+    // Table order is not list order: numbers from the back, every third in capitals, and
+    // logins that differ only in case far apart in the table.
+    std::u16string text = u"OV";
+    Items expected;
+    for (int i = 2999; i >= 0; --i) {
+        const std::string digits = std::to_string(10000 + i);
+        const std::u16string login =
+            (i % 3 == 0 ? u"USER" : u"user") + std::u16string(digits.begin() + 1, digits.end());
+        text += login + u'\0' + u"pw" + u'\0' + u'\0';
+    }
+    text += u"user0000"s + u'\0' + u"again" + u'\0' + u'\0';
+    expected.push_back(u"USER0000");
+    expected.push_back(u"user0000");
+    for (int i = 1; i < 3000; ++i) {
+        const std::string digits = std::to_string(10000 + i);
+        expected.push_back((i % 3 == 0 ? u"USER" : u"user") +
+                           std::u16string(digits.begin() + 1, digits.end()));
+    }
+    Stored(text);
+    Start();
+    EXPECT_EQ(form.Items(), expected);
+    ExpectNothingSelected();
+
+    form.UserSelects(window, u"user1501");
+    EXPECT_TRUE(form.IsEnabled("cmdModify"));
+    EXPECT_TRUE(form.IsEnabled("cmdDelete"));
+    window.Click(form, "cmdDelete");
+    expected.erase(std::find(expected.begin(), expected.end(), u"user1501"));
+    EXPECT_EQ(form.Items(), expected);
+    ExpectNothingSelected();
+
+    toolkit.dialogs.push_back(Type(u"User1501", u"back"));
+    window.Click(form, "cmdAdd");
+    expected.insert(std::find(expected.begin(), expected.end(), u"user1502"), u"User1501");
+    EXPECT_EQ(form.Items(), expected);
     ExpectNothingSelected();
 }
 

@@ -53,6 +53,11 @@ class RecordingFileSystem : public FileSystemApi {
         listed.push_back(path);
         return real_.ListFirstName(path, foldersCount);
     }
+    std::unique_ptr<FolderListing> ListFolder(const std::u16string& folder,
+                                              bool foldersCount) override {
+        listedFolders.push_back(folder);
+        return real_.ListFolder(folder, foldersCount);
+    }
     void MakeFolder(const std::u16string& path) override {
         calls.push_back(u"mkdir " + path);
         real_.MakeFolder(path);
@@ -66,7 +71,8 @@ class RecordingFileSystem : public FileSystemApi {
 
     std::vector<std::u16string> calls;  // "sleep 500", "copy <from> -> <to>", "delete <from>"...
     std::vector<ShellFileOperation> operations;
-    std::vector<std::u16string> listed;  // the paths listed, FileExists's included
+    std::vector<std::u16string> listed;         // the paths listed, FileExists's included
+    std::vector<std::u16string> listedFolders;  // the folders read whole, with ListFolder
 
   private:
     FileSystemApi& real_;

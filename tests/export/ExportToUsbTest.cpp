@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
 
 #include "crypto/mdlAES.h"
@@ -12,6 +14,10 @@
 #include "store/AccountText.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/AccountRows.h"
+
+#ifndef _WIN32
+#include "export/linux/Utf8.h"
+#endif
 
 namespace orvane::testing {
 namespace {
@@ -256,6 +262,7 @@ TEST_F(ExportToUsbTest, FolderInAnotherLetterCaseIsNotRecognised) {
     fs::create_directory(lower);
     WriteFile(lower / "keep.txt", "keep");
     WriteFile(lower / "Orvane.exe", "old launcher");
+    WriteFile(lower / "orvane.usb", std::string(5000, 'o'));  // longer than the new one
     const Entries lowerBefore = Snapshot(lower);
 
     Run();
@@ -422,9 +429,10 @@ TEST_F(ExportToUsbTest, WithoutAppDataSkypeDataIsLookedForAtTheRoot) {
                                                  {"Skype.exe", "skype beside"},
                                                  {"orvane.usb", AccountFileBytes()}}));
     const std::u16string beside = Text(program) + Sep();
-    EXPECT_EQ(files->listed, (std::vector<std::u16string>{
-                                 ExportText(), rootData + u"shared.xml", beside + u"Orvane.exe",
-                                 beside + u"Skype.exe", rootData + u"anna"}));
+    EXPECT_EQ(files->listed,
+              (std::vector<std::u16string>{ExportText(), rootData + u"shared.xml",
+                                           beside + u"Orvane.exe", beside + u"Skype.exe"}));
+    EXPECT_EQ(files->listedFolders, std::vector<std::u16string>{Sep() + u"Skype"});
 }
 
 TEST_F(ExportToUsbTest, TableOfDeletedEntriesOnlyExportsTheMagicAlone) {
@@ -465,37 +473,121 @@ TEST_F(ExportToUsbTest, FolderThatCannotBeMadeEndsInAWarningInsteadOfSuccess) {
 #endif
 }
 
-TEST_F(ExportToUsbTest, AccountFileThatCannotBeWrittenLeavesNoTrace) {
-    // A profile folder called orvane.usb takes the account file's place.
-    AddSources(true, true, true);
-    fs::create_directories(skypeData / "orvane.usb");
-    WriteFile(skypeData / "orvane.usb" / "x", "profile");
-    AppendAccount(u"orvane.usb", u"pw");
+// A login spelt like one of the export's own entries, in any letter case, with a profile
+// folder (or file) of that name in Skype's folder.
+struct CollisionCase {
+    const char* name;
+    const char16_t* login;
+    bool sharedSettings;  // Skype's shared.xml is there too (one folder cannot hold both names)
+    bool profileIsFile;
+};
 
-    Run();
+void PrintTo(const CollisionCase& c, std::ostream* out) { *out << c.name; }
 
-    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{WriteFailure()});
-    EXPECT_EQ(Snapshot(ExportFolder()), (Entries{{"Shared.xml", "shared settings"},
-                                                 {"Orvane.exe", "launcher"},
-                                                 {"Skype.exe", "skype beside"},
-                                                 {"orvane.usb", "<dir>"},
-                                                 {"orvane.usb/x", "profile"}}));
-}
+class ExportCollisionTest : public ExportToUsbTest,
+                            public ::testing::WithParamInterface<CollisionCase> {};
 
-TEST_F(ExportToUsbTest, LongerEarlierAccountFileIsReplacedWhole) {
-    // A file called orvane.usb in Skype's folder is copied in first, as that login's "profile".
-    AddSources(true, true, true);
-    WriteFile(skypeData / "orvane.usb", std::string(5000, 'o'));
-    AppendAccount(u"orvane.usb", u"pw");
+TEST_P(ExportCollisionTest, ProfileNamedLikeAnEntryOfTheExportIsPassedOver) {
+    const CollisionCase& c = GetParam();
+    const std::u16string login = c.login;
+    AddSources(c.sharedSettings, true, true);
+    const fs::path profile = skypeData / fs::path(login);
+    if (c.profileIsFile) {
+        WriteFile(profile, std::string(5000, 'p'));  // longer than the account file
+    } else {
+        fs::create_directories(profile / "chatsync");
+        WriteFile(profile / "main.db", "profile main");
+    }
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw anna");
+    AppendAccount(login, u"pw other");
+    const Entries dataBefore = Snapshot(temp.path() / "appdata");
 
     Run();
 
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
-    EXPECT_EQ(ReadFile(ExportFolder() / "orvane.usb"), AccountFileBytes());
-    EXPECT_EQ(ExportedAccounts(ExportFolder()), (Logins{{u"orvane.usb", u"pw"}}));
+    Entries expected = {{"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"orvane.usb", AccountFileBytes()}};
+    if (c.sharedSettings) expected["Shared.xml"] = "shared settings";
+    expected.merge(ProfileEntries("anna"));
+    EXPECT_EQ(Snapshot(ExportFolder()), expected);
+    EXPECT_EQ(ExportedAccounts(ExportFolder()),
+              (Logins{{u"anna", u"pw anna"}, {login, u"pw other"}}));
+    EXPECT_EQ(std::count(files->calls.begin(), files->calls.end(),
+                         CopyCall(profile, ExportText() + Sep())),
+              0);
+    EXPECT_EQ(Snapshot(temp.path() / "appdata"), dataBefore);
+    EXPECT_TRUE(feedback.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExportCollisionTest,
+    ::testing::Values(CollisionCase{"AccountFile", u"orvane.usb", true, false},
+                      CollisionCase{"AccountFileInCapitals", u"ORVANE.USB", true, false},
+                      CollisionCase{"AccountFileAsAFile", u"Orvane.Usb", true, true},
+                      CollisionCase{"SharedSettings", u"Shared.xml", false, false},
+                      CollisionCase{"SharedSettingsInSkypesSpelling", u"shared.xml", false, false},
+                      CollisionCase{"Launcher", u"Orvane.exe", true, false},
+                      CollisionCase{"LauncherInMixedCase", u"oRVANE.eXE", true, false},
+                      CollisionCase{"Skype", u"Skype.exe", true, false},
+                      CollisionCase{"SkypeInCapitals", u"SKYPE.EXE", true, true},
+                      // Letters whose capitals are ASCII letters, as a file system may match them.
+                      CollisionCase{"SkypeWithALongS", u"\u017Fkype.exe", true, false},
+                      CollisionCase{"SkypeWithAKelvinSign", u"S\u212Aype.exe", true, false}),
+    [](const ::testing::TestParamInfo<CollisionCase>& row) { return std::string(row.param.name); });
+
+TEST_F(ExportToUsbTest, ProfilesAreLookedUpInOneListingOfSkypesFolder) {
+    AddSources(true, true, true);
+    AppendAccount(u"nobody", u"pw");  // no profile: found missing in the same listing
+    for (int i = 0; i < 50; ++i) {
+        const std::string login = "user" + std::to_string(i);
+        AddProfile(login);
+        AppendAccount(std::u16string(login.begin(), login.end()), u"pw");
+    }
+
+    Run();
+
+    EXPECT_EQ(files->listedFolders, std::vector<std::u16string>{Text(skypeData)});
+    const std::u16string beside = Text(program) + Sep();
+    EXPECT_EQ(files->listed,
+              (std::vector<std::u16string>{ExportText(), Text(skypeData / "shared.xml"),
+                                           beside + u"Orvane.exe", beside + u"Skype.exe"}))
+        << "no profile listed alone";
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(ReadFile(ExportFolder() / ("user" + std::to_string(i)) / "main.db"),
+                  "user" + std::to_string(i) + " main");
+    }
+    EXPECT_FALSE(fs::exists(ExportFolder() / "nobody"));
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
 }
 
 #ifndef _WIN32
+
+TEST_F(ExportToUsbTest, ProgramFolderWhoseNameIsNotUtf8IsExportedIntoByItsOwnBytes) {
+    program = temp.path() / "prog\xFF";
+    fs::create_directories(program);
+    const std::u16string programText = NameFromUtf8(program.string());
+    OpenFiles(programText + u"/");
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw");
+
+    Run();
+
+    const std::u16string exportText = programText + u"/Orvane-USB";
+    const ShownMessage closing{
+        u"Copy '" + exportText + u"' to your USB stick, run Orvane.exe and have fun.",
+        MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{closing});
+    Entries expected = {{"Shared.xml", "shared settings"},
+                        {"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("anna"));
+    EXPECT_EQ(Snapshot(program / "Orvane-USB"), expected);
+    EXPECT_FALSE(fs::exists(temp.path() / "prog\xEF\xBF\xBD")) << "U+FFFD in the byte's place";
+}
 
 TEST_F(ExportToUsbTest, ExportFolderThatCannotBeListedCountsAsExisting) {
     AddSources(true, true, true);

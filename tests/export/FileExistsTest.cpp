@@ -1,6 +1,7 @@
 // FileExists: one listing without folders, and an answer whatever the listing does.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "crypto/mdlAES.h"
@@ -25,6 +26,9 @@ class ScriptedFiles : public FileSystemApi {
     }
     std::u16string ProgramFolder() override { return u""; }
     std::u16string GetEnvironment(const std::u16string&) override { return u""; }
+    std::unique_ptr<FolderListing> ListFolder(const std::u16string&, bool) override {
+        throw FileSystemError("not listed here");
+    }
     void MakeFolder(const std::u16string&) override {}
     void WriteFileBytes(const std::u16string&, const Bytes&) override {}
     void Sleep(std::uint32_t) override {}

@@ -2,11 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "crypto/mdlAES.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
 #include "tests/export/ExportTestSupport.h"
+
+#ifndef _WIN32
+#include "export/linux/Utf8.h"
+#endif
 
 namespace orvane::testing {
 namespace {
@@ -92,6 +99,15 @@ TEST_F(FileSystemTest, ListFirstNameCountsWhatTheShellListingCounts) {
         EXPECT_EQ(name, std::u16string(row.expected.begin(), row.expected.end()));
         // FileExists is the same listing without folders, and never throws.
         EXPECT_EQ(FileExists(*files, path), !row.foldersCount && !row.expected.empty());
+
+        // A name looked up in one listing of its folder is found just the same.
+        const std::size_t slash = row.path.rfind('/');
+        const std::string last = row.path.substr(slash + 1);
+        if (slash == std::string::npos || last.find_first_of("*?") != std::string::npos) continue;
+        const std::u16string folder = path.substr(0, path.rfind(kPathSeparator));
+        EXPECT_NO_THROW(
+            name = files->ListFolder(folder, row.foldersCount)->FirstName(Text(fs::path(last))));
+        EXPECT_EQ(name, std::u16string(row.expected.begin(), row.expected.end()));
     }
 }
 
@@ -231,6 +247,54 @@ TEST_F(FileSystemTest, GetEnvironmentGivesTheValueOrNothing) {
     UnsetVariable("ORVANE_EXPORT_TEST");
     EXPECT_EQ(files->GetEnvironment(u"ORVANE_EXPORT_TEST"), u"");
 }
+
+#ifndef _WIN32
+
+TEST(FileNameTextTest, EveryByteStringComesBackAsTheSameBytes) {
+    const std::vector<std::string> names = {"plain",
+                                            "\xC3\xA9l\xC3\xA8ve",
+                                            "\xF0\x9F\x98\x80",
+                                            "prog\xFF",
+                                            "\xFF\xFE",
+                                            "cut \xC3",
+                                            "\xC0\xAF",
+                                            "\xE0\x80\xAF",
+                                            "\xED\xA0\x80",
+                                            "\xF4\x90\x80\x80",
+                                            "\x80 alone",
+                                            "\xF8\x88\x80\x80\x80",
+                                            "\xC3\xA9\xFF\xC3\xA9"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PathToUtf8(NameFromUtf8(name)), name);
+    }
+    EXPECT_EQ(NameFromUtf8("a\xFF"), std::u16string(u"a\xDCFF"));
+    EXPECT_EQ(NameFromUtf8("\xC3\xA9"), u"\u00e9");
+    // Text that no file name reads as.
+    for (const std::u16string& text :
+         {std::u16string(u"a\0b", 3), std::u16string(1, u'\xD800'), std::u16string(1, u'\xDC7F'),
+          std::u16string(u"\xDBFF"
+                         u"x")}) {
+        EXPECT_EQ(PathToUtf8(text), std::nullopt);
+    }
+}
+
+TEST_F(FileSystemTest, AFolderWhoseNameIsNotUtf8IsListedAndWrittenByItsOwnBytes) {
+    const fs::path folder = temp.path() / "prog\xFF";
+    fs::create_directory(folder);
+    WriteFile(folder / "Orvane.exe", "launcher");
+    const std::u16string text = NameFromUtf8(folder.string());
+
+    EXPECT_TRUE(FileExists(*files, text + u"/Orvane.exe"));
+    EXPECT_EQ(files->ListFirstName(text, true), u"prog\xDCFF");
+    EXPECT_EQ(files->ListFolder(NameFromUtf8(temp.path().string()), true)->FirstName(u"prog\xDCFF"),
+              u"prog\xDCFF");
+    files->WriteFileBytes(text + u"/orvane.usb", Bytes{1, 2, 3});
+    EXPECT_EQ(ReadFile(folder / "orvane.usb"), "\x01\x02\x03");
+    EXPECT_FALSE(fs::exists(temp.path() / "prog\xEF\xBF\xBD"));
+}
+
+#endif
 
 }  // namespace
 }  // namespace orvane::testing

@@ -4,10 +4,13 @@
 // that transcript, the exit code and what the store holds afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
 #include "platform/linux/StorePaths.h"
+#include "store/AccountTable.h"
+#include "store/AccountText.h"
 #include "store/StoredSettings.h"
 #include "tests/qt/ScenarioRun.h"
 #include "tests/support/TestStore.h"
@@ -86,6 +91,37 @@ TEST_F(QtProgramTest, SavedAccountsComeBackSortedAtTheNextStart) {
 
     Expect({"list", "click cmdCancel"},
            {List("apple|Bob|Cherry|eclair|éclair|zebra"), "end-process"});
+}
+
+TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsTheList) {
+    // "acct0000" to "acct2999" in a shuffled table order, every seventh in capitals, and a
+    // second "acct0000" that differs only in case and comes later in the table.
+    std::vector<int> numbers(3000);
+    for (int i = 0; i < 3000; ++i) numbers[static_cast<std::size_t>(i)] = i;
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(9));
+    std::vector<std::string> logins(3000);
+    ResetAccountTable();
+    for (const int n : numbers) {
+        char login[16];
+        std::snprintf(login, sizeof login, n % 7 == 0 ? "ACCT%04d" : "acct%04d", n);
+        logins[static_cast<std::size_t>(n)] = login;
+        AppendAccount(std::u16string(login, login + 8), u"pw");
+    }
+    AppendAccount(u"acct0000", u"later");
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(BuildAccountText(), GetPassPhrase()));
+    ResetAccountTable();
+    std::string all = "ACCT0000|acct0000";  // equal without regard to case: table order
+    std::string afterDelete = "acct0000";
+    for (std::size_t n = 1; n < logins.size(); ++n) {
+        all += "|" + logins[n];
+        afterDelete += "|" + logins[n];
+    }
+
+    Expect({"list", "select ACCT0000", "list", "click cmdDelete", "list", "click cmdCancel"},
+           {List(all), "list [" + all + "] selected=ACCT0000 modify=on delete=on",
+            List(afterDelete), "end-process"});
 }
 
 TEST_F(QtProgramTest, TheDialogRefusesEachBadEntryWithItsWarning) {

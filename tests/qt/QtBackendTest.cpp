@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,11 +211,33 @@ TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
         << "equal items keep the order they came in";
 }
 
+TEST(ListOrder, SortingAllAtOnceGivesTheOrderOfSortingInOneByOne) {
+    // Letter case, accents, digits, punctuation and ties, many times over in a shuffled order.
+    const QStringList words{"zebra", "éclair", "Cherry", "apple", "eclair", "Bob", "bob",
+                            "BOB",   "b0b",    "b_b",    "b.b",   "ß",      "ss",  "Æon",
+                            "aeon",  "Zürich", "zurich", "10",    "9",      "a b", "ab"};
+    QStringList items;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4000; ++i) {
+        items.append(words[static_cast<qsizetype>(random() % static_cast<unsigned>(words.size()))] +
+                     QString::number(random() % 3));
+    }
+    for (const QLocale& locale : {ListCollationLocale(QLocale::c()), QLocale(QLocale::German)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QCollator collator = MakeListCollator(locale);
+        QStringList oneByOne;
+        for (const QString& item : items) {
+            oneByOne.insert(SortedInsertPosition(collator, oneByOne, item), item);
+        }
+        EXPECT_EQ(SortedForList(collator, items), oneByOne);
+    }
+}
+
 TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections) {
     QtForm form = MakeForm(frmMainDescription());
-    for (const char16_t* item : {u"zebra", u"éclair", u"Cherry", u"apple", u"eclair"}) {
-        form.ListAdd("lst", item);
-    }
+    // In two goes: the second sorts its items in among those already there.
+    form.ListAddItems("lst", {u"zebra", u"éclair", u"Cherry"});
+    form.ListAddItems("lst", {u"apple", u"eclair"});
     std::vector<std::u16string> items;
     for (int i = 0; i < form.ListCount("lst"); ++i) items.push_back(form.ListItem("lst", i));
     EXPECT_EQ(items,
@@ -226,7 +249,7 @@ TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections
     form.ListSelect("lst", -1);
     EXPECT_EQ(form.ListSelectedIndex("lst"), -1);
     form.ListClear("lst");
-    for (const char16_t* item : {u"b", u"a"}) form.ListAdd("lst", item);
+    form.ListAddItems("lst", {u"b", u"a"});
     EXPECT_TRUE(handler.events.empty()) << "changes made by code are no clicks";
 
     auto* list = Find<QListWidget>(form, "lst");

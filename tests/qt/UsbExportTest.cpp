@@ -286,19 +286,44 @@ TEST_F(QtUsbExportTest, AFailedCopyShowsTheErrorWindowAndTheRunGoesOn) {
     EXPECT_EQ(ExportedAccounts(), (Logins{{u"alice", u"a"}}));
 }
 
-TEST_F(QtUsbExportTest, AnAccountFileThatCannotBeWrittenEndsInAWarningInsteadOfTheClosingMessage) {
-    // The profile of an account named like the account file takes its place first.
+TEST_F(QtUsbExportTest, AProfileNamedLikeTheAccountFileIsPassedOverAndTheAccountFileWritten) {
     AddSources(true, true, true);
-    MakeProfile(skypeData / "orvane.usb", "orvane.usb");
-    StoreAccounts({{u"orvane.usb", u"o"}});
+    MakeProfile(skypeData / "ORVANE.USB", "ORVANE.USB");
+    MakeProfile(skypeData / "alice", "alice");
+    const Logins accounts{{u"ORVANE.USB", u"o"}, {u"alice", u"a"}};
+    StoreAccounts(accounts);
 
     Expect({"click Command1", "box Ok", "list", "click cmdCancel"},
-           {"box Warning \"Orvane Config\" Ok default=Ok over=frmMain: Orvane-USB could not be "
-            "written. Check that " +
-                ExportPath() + " can be written, then export again.",
-            List("orvane.usb"), "end-process"});
-    EXPECT_EQ(Snapshot(exportFolder), Joined(SourceEntries(), ProfileEntries("orvane.usb")))
-        << "no temporary file left behind";
+           {Closing(), List("alice|ORVANE.USB"), "end-process"});
+    EXPECT_EQ(ExportedEntries(), Joined(SourceEntries(), ProfileEntries("alice")));
+    EXPECT_EQ(ExportedAccounts(), accounts);
+}
+
+// File names are bytes: a program folder whose name is not UTF-8 is exported into all the same,
+// by its own bytes.
+TEST_F(QtUsbExportTest, AProgramFolderWhoseNameIsNotUtf8ExportsAsAnyOther) {
+    const fs::path oddFolder = temp / "program\xFF";
+    fs::create_directory(oddFolder);
+    program = oddFolder / "orvane-config";
+    fs::copy_file(ORVANE_QT_SCENARIO, program);
+    programFolder = oddFolder;
+    exportFolder = oddFolder / "Orvane-USB";
+    AddSources(true, true, true);
+    MakeProfile(skypeData / "alice", "alice");
+    StoreAccounts({{u"alice", u"a"}});
+
+    const ScenarioRun run =
+        RunScenario(program.string(), {"click Command1", "box Ok", "list", "click cmdCancel"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 3u);
+    EXPECT_EQ(run.lines[0].rfind(
+                  "box Information \"Orvane_Config\" Ok default=Ok over=frmMain: Copy '", 0),
+              0u)
+        << run.lines[0];
+    EXPECT_EQ(run.lines[1], List("alice"));
+    EXPECT_EQ(ExportedEntries(), Joined(SourceEntries(), ProfileEntries("alice")));
+    EXPECT_EQ(ExportedAccounts(), (Logins{{u"alice", u"a"}}));
+    EXPECT_FALSE(fs::exists(temp / "program\xEF\xBF\xBD"));
 }
 
 }  // namespace

@@ -32,14 +32,15 @@ void ScriptedForm::ListClear(std::string_view list) {
     Find(list).items.clear();
     Find(list).selected = -1;
 }
-void ScriptedForm::ListAdd(std::string_view list, const std::u16string& item) {
+void ScriptedForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
     // A sorted list box: case is ignored, and an item goes after its equals.
-    auto& items = Find(list).items;
-    const auto place = std::upper_bound(items.begin(), items.end(), item,
-                                        [](const std::u16string& a, const std::u16string& b) {
-                                            return LowerCaseLogin(a) < LowerCaseLogin(b);
-                                        });
-    items.insert(place, item);
+    Control& control = Find(list);
+    control.items.insert(control.items.end(), items.begin(), items.end());
+    std::stable_sort(control.items.begin(), control.items.end(),
+                     [](const std::u16string& a, const std::u16string& b) {
+                         return LowerCaseLogin(a) < LowerCaseLogin(b);
+                     });
+    control.selected = -1;
 }
 int ScriptedForm::ListCount(std::string_view list) {
     return static_cast<int>(Find(list).items.size());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
+#include "store/AccountTable.h"
 #include "tests/win32/ProgramDriver.h"
 // tlhelp32.h needs the types that windows.h, through the driver, declares.
 #include <tlhelp32.h>
@@ -422,6 +424,107 @@ TEST_F(ProgramTest, DialogRefusesBadInputOneMessageAtATimeAndStaysOpen) {
     Click(main, "cmdSave");
     EXPECT_EQ(program.WaitForExit(), 0u);
     EXPECT_EQ(settings::ReadBinary(L"Data"), before) << "the table changed";
+}
+
+// What the system's own sorted list makes of `logins` added one by one, in this order.
+Items SortedBySystemList(const std::vector<std::wstring>& logins) {
+    HWND list = CreateWindowExW(0, L"LISTBOX", nullptr, WS_POPUP | LBS_SORT | LBS_HASSTRINGS, 0, 0,
+                                100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (const std::wstring& login : logins) {
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(login.c_str()));
+    }
+    Items items;
+    const auto count = static_cast<WPARAM>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (WPARAM i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(text);
+    }
+    DestroyWindow(list);
+    return items;
+}
+
+int CompareAsTheListDoes(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(GetUserDefaultLCID(), NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1);
+}
+
+// `shown` holds the items of `system`, the system list's own order, place by place, except that
+// items the list's comparison holds equal may stand in another order among themselves: there
+// the system list's order comes from the path of its search, and ours is the table's, `logins`.
+void ExpectOrderOfTheSystemList(const Items& shown, const Items& system,
+                                const std::vector<std::wstring>& logins) {
+    ASSERT_EQ(shown.size(), system.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (CompareAsTheListDoes(shown[i], system[i]) != CSTR_EQUAL) {
+            ADD_FAILURE() << "place " << i << " is not the system list's";
+            return;
+        }
+    }
+    // Each run of equal items, against the logins of that run in table order.
+    std::vector<std::size_t> runStarts;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i == 0 || CompareAsTheListDoes(shown[i - 1], shown[i]) != CSTR_EQUAL) {
+            runStarts.push_back(i);
+        }
+    }
+    std::vector<Items> inTableOrder(runStarts.size());
+    for (const std::wstring& login : logins) {
+        const auto run =
+            std::upper_bound(runStarts.begin(), runStarts.end(), login,
+                             [&](const std::wstring& text, std::size_t start) {
+                                 return CompareAsTheListDoes(text, shown[start]) == CSTR_LESS_THAN;
+                             }) -
+            runStarts.begin() - 1;
+        ASSERT_GE(run, 0);
+        inTableOrder[static_cast<std::size_t>(run)].push_back(login);
+    }
+    for (std::size_t r = 0; r < runStarts.size(); ++r) {
+        const std::size_t end = r + 1 < runStarts.size() ? runStarts[r + 1] : shown.size();
+        EXPECT_EQ(Items(shown.begin() + static_cast<std::ptrdiff_t>(runStarts[r]),
+                        shown.begin() + static_cast<std::ptrdiff_t>(end)),
+                  inTableOrder[r])
+            << "equal items at " << runStarts[r] << " not in table order";
+    }
+}
+
+TEST_F(ProgramTest, AFewThousandAccountsAreListedInTheSystemListsOwnOrder) {
+    // Letter case, accents, hyphens and apostrophes (which the system's order weighs lightly),
+    // digits and punctuation, and logins that differ only in case, in a shuffled table.
+    const std::vector<std::wstring> stems = {
+        L"anna",    L"Anna",     L"ANNA",  L"\u00e9lise", L"Elise", L"elise",
+        L"co-op",   L"coop",     L"co'op", L"Co_op",      L"bob.1", L"bob1",
+        L"bob-1",   L"zo\u00eb", L"zoe",   L"\u00c6on",   L"aeon",  L"stra\u00dfe",
+        L"strasse", L"10x",      L"9x",    L"x y",        L"xy",    L"\u0141ukasz"};
+    std::vector<std::wstring> logins;
+    std::mt19937 random(11);
+    for (int i = 0; i < 3000; ++i) {
+        logins.push_back(stems[random() % stems.size()] + std::to_wstring(random() % 40));
+    }
+    Accounts stored;
+    for (const std::wstring& login : logins) {
+        stored.emplace_back(std::u16string(login.begin(), login.end()), u"pw");
+    }
+    HWND main = StartWith(program, stored);
+
+    const Items expected = SortedBySystemList(logins);
+    ExpectOrderOfTheSystemList(ListItems(main), expected, logins);
+    EXPECT_TRUE(NothingSelected(main));
+
+    ASSERT_TRUE(SelectItem(main, expected.front()));
+    ASSERT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdDelete"); }));
+    Click(main, "cmdDelete");
+    // Delete blanks the first entry in table order that matches without regard to case.
+    const std::u16string selected(expected.front().begin(), expected.front().end());
+    std::vector<std::wstring> left = logins;
+    left.erase(std::find_if(left.begin(), left.end(), [&](const std::wstring& login) {
+        return LowerCaseLogin(std::u16string(login.begin(), login.end())) ==
+               LowerCaseLogin(selected);
+    }));
+    const Items afterDelete = SortedBySystemList(left);
+    EXPECT_TRUE(WaitUntil([&] { return NothingSelected(main); }));
+    ExpectOrderOfTheSystemList(ListItems(main), afterDelete, left);
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
 TEST_F(ProgramTest, ModifyAndDeleteActOnTheSelectedAccount) {
