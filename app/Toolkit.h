@@ -27,14 +27,12 @@ class Form {
     virtual std::u16string Text(std::string_view control) = 0;
     virtual void SetText(std::string_view control, const std::u16string& text) = 0;
     virtual void SetEnabled(std::string_view control, bool enabled) = 0;
-    virtual bool IsEnabled(std::string_view control) = 0;
 
     // The list keeps its items sorted by itself, alphabetically without regard to case.
     virtual void ListClear(std::string_view list) = 0;
     // Adds every item in one go, each in its sorted place after the items it equals, so equal
     // items keep the order they come in; drawing waits until all are in. Selects nothing.
     virtual void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) = 0;
-    virtual int ListCount(std::string_view list) = 0;
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
     virtual int ListSelectedIndex(std::string_view list) = 0;       // -1 when nothing is selected
     virtual void ListSelect(std::string_view list, int index) = 0;  // -1 selects nothing

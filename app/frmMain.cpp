@@ -66,8 +66,6 @@ void frmMain::ReloadAccountlist(Form& form) {
     lst_Click(form);
 }
 
-std::u16string frmMain::AppPath() { return orvane::AppPath(services_.files); }
-
 void frmMain::lst_Click(Form& form) {
     const bool selected = form.ListSelectedIndex(kList) >= 0;
     form.SetEnabled("cmdDelete", selected);

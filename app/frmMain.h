@@ -20,8 +20,6 @@ class frmMain : public FormHandler {
     // Refills the list from the account table; nothing selected, Modify and Delete disabled.
     void ReloadAccountlist(Form& form);
 
-    std::u16string AppPath();
-
   private:
     void lst_Click(Form& form);
     void cmdAdd_Click(Form& form);

@@ -16,17 +16,11 @@
 #include <limits>
 
 #include "app/qt/QtListOrder.h"
+#include "app/qt/QtText.h"
 
 namespace orvane {
 
 namespace {
-
-QString ToQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
 // Captions carry no access keys: a literal "&" stays an ampersand.
 QString ButtonCaption(std::u16string_view caption) {
@@ -225,11 +219,6 @@ void QtForm::SetEnabled(std::string_view control, bool enabled) {
     if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
 }
 
-bool QtForm::IsEnabled(std::string_view control) {
-    QWidget* widget = Control(control);
-    return widget != nullptr && widget->isEnabled();
-}
-
 void QtForm::ListClear(std::string_view list) {
     QListWidget* widget = List(list);
     if (widget == nullptr) return;
@@ -252,11 +241,6 @@ void QtForm::ListAddItems(std::string_view list, const std::vector<std::u16strin
     widget->addItems(texts);
     widget->setUpdatesEnabled(true);
     listUpdating_ = false;
-}
-
-int QtForm::ListCount(std::string_view list) {
-    QListWidget* widget = List(list);
-    return widget == nullptr ? 0 : widget->count();
 }
 
 std::u16string QtForm::ListItem(std::string_view list, int index) {

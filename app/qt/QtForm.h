@@ -42,10 +42,8 @@ class QtForm final : public Form {
     std::u16string Text(std::string_view control) override;
     void SetText(std::string_view control, const std::u16string& text) override;
     void SetEnabled(std::string_view control, bool enabled) override;
-    bool IsEnabled(std::string_view control) override;
     void ListClear(std::string_view list) override;
     void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
-    int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;

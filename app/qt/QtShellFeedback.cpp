@@ -7,6 +7,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "app/qt/QtText.h"
+
 namespace orvane {
 
 namespace {
@@ -17,8 +19,6 @@ constexpr int kSteps = 1000;
 // Redrawing after every small file would cost more than the copy itself.
 constexpr qint64 kRedrawMilliseconds = 50;
 
-QString FromText(const std::u16string& text) { return QString::fromStdU16String(text); }
-
 }  // namespace
 
 QtShellFeedback::~QtShellFeedback() { ProgressEnd(); }
@@ -27,8 +27,8 @@ void QtShellFeedback::ProgressBegin(const std::u16string& caption, std::uint64_t
     ProgressEnd();
     total_ = total;
     QWidget* owner = ownerWindow_();
-    dialog_ = new QProgressDialog(FromText(caption), QStringLiteral("Cancel"), 0, kSteps, owner);
-    dialog_->setWindowTitle(FromText(caption));
+    dialog_ = new QProgressDialog(ToQString(caption), QStringLiteral("Cancel"), 0, kSteps, owner);
+    dialog_->setWindowTitle(ToQString(caption));
     // Modal to the window that started it: the user cannot start another run meanwhile, and the
     // dialog keeps the program's windows drawn while the copy runs on their thread.
     dialog_->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
@@ -59,7 +59,7 @@ void QtShellFeedback::ProgressEnd() {
 }
 
 void QtShellFeedback::ReportError(const std::u16string& title, const std::u16string& text) {
-    QMessageBox box(QMessageBox::Warning, FromText(title), FromText(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Warning, ToQString(title), ToQString(text), QMessageBox::Ok,
                     ownerWindow_());
     // Paths come from the user's folders: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);

@@ -17,12 +17,11 @@
 
 #include "app/FormLayout.h"
 #include "app/qt/QtForm.h"
+#include "app/qt/QtText.h"
 
 namespace orvane {
 
 namespace {
-
-QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 QScreen* ScreenOf(QWidget* window) {
     QScreen* screen = window != nullptr ? window->screen() : nullptr;

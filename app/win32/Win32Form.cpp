@@ -13,20 +13,11 @@
 #include "app/win32/ControlIds.h"
 #include "app/win32/Resource.h"
 #include "app/win32/Win32Dpi.h"
+#include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
-
 namespace {
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::u16string FromWide(const std::wstring& text) {
-    return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
-}
 
 // The bytes whose order is the order in which a sorted list of `locale` keeps its items (letter
 // case ignored); empty when the system cannot make them.
@@ -370,11 +361,6 @@ void Win32Form::SetEnabled(std::string_view control, bool enabled) {
     }
 }
 
-bool Win32Form::IsEnabled(std::string_view control) {
-    HWND window = ControlWindow(control);
-    return window && IsWindowEnabled(window);
-}
-
 void Win32Form::ListClear(std::string_view list) {
     if (HWND window = ControlWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
 }
@@ -410,13 +396,6 @@ void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16st
     }
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
-}
-
-int Win32Form::ListCount(std::string_view list) {
-    HWND window = ControlWindow(list);
-    if (!window) return 0;
-    const LRESULT count = SendMessageW(window, LB_GETCOUNT, 0, 0);
-    return count == LB_ERR ? 0 : static_cast<int>(count);
 }
 
 std::u16string Win32Form::ListItem(std::string_view list, int index) {

@@ -8,16 +8,9 @@
 #include <array>
 
 #include "app/win32/Resource.h"
+#include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
-
-namespace {
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-}  // namespace
 
 Win32Toolkit::Win32Toolkit(HINSTANCE instance) {
     // Loads common controls 6, which the manifest asks for, so the controls get visual styles.

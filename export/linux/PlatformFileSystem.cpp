@@ -19,8 +19,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "export/linux/PathParts.h"
 #include "export/linux/ShellOperation.h"
-#include "export/linux/Utf8.h"
+#include "platform/linux/Utf8.h"
 
 namespace orvane {
 
@@ -191,11 +192,8 @@ class LinuxFileSystem final : public FileSystemApi {
 
     std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
         const std::string native = NativePath(path);
-        const std::size_t slash = native.rfind('/');
-        const std::string folder = slash == std::string::npos ? "."
-                                   : slash == 0               ? "/"
-                                                              : native.substr(0, slash);
-        const std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
+        const std::string folder = ParentOf(native);
+        const std::string last = LastComponent(native);
         if (last.empty() || IsHiddenName(last)) return {};
 
         if (last.find_first_of("*?") == std::string::npos) {
@@ -255,10 +253,7 @@ class LinuxFileSystem final : public FileSystemApi {
 
     void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
         const std::string native = NativePath(path);
-        const std::size_t slash = native.rfind('/');
-        const std::string folder = slash == std::string::npos ? "."
-                                   : slash == 0               ? "/"
-                                                              : native.substr(0, slash);
+        const std::string folder = ParentOf(native);
 
         // A hidden new file beside the target, filled and flushed, then renamed over it: the
         // target holds the old bytes or all of the new ones, whenever the program stops.

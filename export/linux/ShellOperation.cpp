@@ -15,7 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "export/linux/Utf8.h"
+#include "export/linux/PathParts.h"
+#include "platform/linux/Utf8.h"
 
 namespace orvane {
 
@@ -70,18 +71,6 @@ std::vector<std::u16string> SplitPathList(const std::u16string& list) {
 std::string StripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
-}
-
-std::string LastComponent(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ParentOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 std::optional<std::string> RealPath(const std::string& path) {

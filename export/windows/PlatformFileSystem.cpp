@@ -9,19 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/WideText.h"
+
 namespace orvane {
 
 namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-std::u16string FromWide(const wchar_t* text, std::size_t length) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text), length);
-}
 
 [[noreturn]] void Raise(const char* what, DWORD error) {
     throw FileSystemError(std::string(what) + " (error " + std::to_string(error) + ")");

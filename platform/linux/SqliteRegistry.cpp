@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/Utf8.h"
+
 namespace orvane {
 
 namespace {
@@ -64,43 +66,10 @@ INSERT OR IGNORE INTO reg_keys (path, parent) VALUES ('', NULL);
 PRAGMA user_version = 1;
 )sql";
 
-// Names are kept as UTF-8 text; UTF-16 that does not convert (a lone surrogate) is refused.
-std::optional<std::string> ToUtf8(const std::u16string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
-                return std::nullopt;
-            }
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00U);
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // Splits a key path into its names; the empty path is the root. An empty name (a leading,
 // trailing or doubled backslash) makes the path invalid.
 std::optional<std::vector<std::string>> SplitPath(const std::u16string& path) {
-    std::optional<std::string> text = ToUtf8(path);
+    std::optional<std::string> text = TextToUtf8(path);
     if (!text) {
         return std::nullopt;
     }
@@ -125,6 +94,13 @@ std::optional<std::vector<std::string>> SplitPath(const std::u16string& path) {
 
 std::string ChildPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + '\\' + name;
+}
+
+// The names of a split key path joined again: the path as the store spells its keys.
+std::string JoinedPath(const std::vector<std::string>& names) {
+    std::string path;
+    for (const std::string& name : names) path = ChildPath(path, name);
+    return path;
 }
 
 class Statement {
@@ -353,43 +329,6 @@ bool NarrowMode(const std::string& file, mode_t mode) {
     return ::chmod(file.c_str(), current & mode) == 0;
 }
 
-std::u16string FromUtf8(const std::string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80       ? 0
-                          : lead >> 5 == 6  ? 1
-                          : lead >> 4 == 14 ? 2
-                          : lead >> 3 == 30 ? 3
-                                            : -1;
-        char32_t c = extra == 0   ? lead
-                     : extra == 1 ? lead & 0x1FU
-                     : extra == 2 ? lead & 0x0FU
-                                  : lead & 0x07U;
-        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            valid = next >> 6 == 2;
-            c = c << 6 | (next & 0x3FU);
-        }
-        constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (!valid || c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(u'\uFFFD');  // a byte that is no UTF-8 still shows where it is
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-        if (c >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c));
-        }
-    }
-    return out;
-}
-
 // The file a path leads to, symbolic links followed.
 std::optional<std::string> TargetOf(const std::string& file) {
     char* resolved = ::realpath(file.c_str(), nullptr);
@@ -541,10 +480,7 @@ RegStatus SqliteRegistry::OpenKey(RegKey root, const std::u16string& path, RegKe
         return kBadDatabase;
     }
     const bool empty = layout == Layout::Empty;
-    std::string wanted;
-    for (const std::string& name : *names) {
-        wanted = ChildPath(wanted, name);
-    }
+    const std::string wanted = JoinedPath(*names);
     std::string stored;
     if (!wanted.empty()) {
         if (empty) {
@@ -640,7 +576,7 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
     if (opened == keys_.end()) {
         return kInvalidHandle;
     }
-    const std::optional<std::string> valueName = ToUtf8(name);
+    const std::optional<std::string> valueName = TextToUtf8(name);
     if (!valueName || opened->second.empty) {
         return kFileNotFound;
     }
@@ -690,7 +626,7 @@ RegStatus SqliteRegistry::SetValue(RegKey key, const std::u16string& name, std::
     if (!opened->second.writable) {
         return kAccessDenied;
     }
-    const std::optional<std::string> valueName = ToUtf8(name);
+    const std::optional<std::string> valueName = TextToUtf8(name);
     if (!valueName || (data == nullptr && size > 0)) {
         return kInvalidParameter;
     }
@@ -742,10 +678,7 @@ RegStatus SqliteRegistry::DeleteKey(RegKey root, const std::u16string& path) {
     if (empty) {
         return kFileNotFound;
     }
-    std::string wanted;
-    for (const std::string& name : *names) {
-        wanted = ChildPath(wanted, name);
-    }
+    const std::string wanted = JoinedPath(*names);
     std::string stored;
     if (const RegStatus found = FindKey(db.get(), wanted, stored); found != kRegOk) {
         return found;
@@ -777,7 +710,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
                    : StoreCheck{StoreCondition::Unreadable, {}};
     }
     if (!S_ISREG(info.st_mode)) {
-        return {StoreCondition::Foreign, FromUtf8(file)};
+        return {StoreCondition::Foreign, NameFromUtf8(file)};
     }
     // An empty file is an empty database: one made for this store, or left by a first write
     // that did not get further.
@@ -794,7 +727,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
         status = ReadLayout(db.get(), layout);
     }
     if (status == kRegOk && layout == Layout::Foreign) {
-        return {StoreCondition::Foreign, FromUtf8(file)};
+        return {StoreCondition::Foreign, NameFromUtf8(file)};
     }
     if (status == kRegOk) {
         status = IntegrityCheck(db.get());
@@ -812,7 +745,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
     }
     setAsideFrom_ = *target;
     setAsideTo_ = SetAsidePath(*target);
-    return {StoreCondition::Damaged, FromUtf8(setAsideTo_)};
+    return {StoreCondition::Damaged, NameFromUtf8(setAsideTo_)};
 }
 
 bool SqliteRegistry::SetAsideUserStore() {

@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "platform/RegistryApi.h"
+#include "platform/windows/WideText.h"
 
 namespace orvane {
 
 namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide text is UTF-16");
-
-const wchar_t* Wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 // The predefined handles are sign-extended on 64-bit Windows, so they are mapped, not cast.
 HKEY RootHandle(RegKey root) {

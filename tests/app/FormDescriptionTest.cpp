@@ -1,21 +1,16 @@
 // Each label names the box a screen reader should announce it with; both toolkits rely on it.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "app/FormDescription.h"
+#include "tests/app/ControlNamed.h"
 
 namespace orvane {
 namespace {
 
-const ControlDescription& Find(const FormDescription& form, std::string_view name) {
-    for (const ControlDescription& control : form.controls) {
-        if (control.name == name) return control;
-    }
-    throw std::out_of_range(std::string(name));
-}
+using test::ControlNamed;
 
 TEST(FormDescriptionTest, EachLabelNamesTheBoxBesideIt) {
     struct Case {
@@ -29,11 +24,12 @@ TEST(FormDescriptionTest, EachLabelNamesTheBoxBesideIt) {
         {frmLoginDescription(), "Label3", "txtpass2"},
     };
     for (const Case& c : cases) {
-        const ControlDescription* named = BoxNamedBy(c.form, Find(c.form, c.label));
+        const ControlDescription* named = BoxNamedBy(c.form, ControlNamed(c.form, c.label));
         ASSERT_NE(named, nullptr) << c.label;
         EXPECT_EQ(named->name, c.box);
     }
-    EXPECT_EQ(BoxNamedBy(frmMainDescription(), Find(frmMainDescription(), "cmdSave")), nullptr);
+    EXPECT_EQ(BoxNamedBy(frmMainDescription(), ControlNamed(frmMainDescription(), "cmdSave")),
+              nullptr);
 }
 
 }  // namespace

@@ -3,22 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/FormLayout.h"
+#include "tests/app/ControlNamed.h"
 
 namespace orvane {
 namespace {
 
-const ControlDescription& Find(const FormDescription& form, std::string_view name) {
-    for (const ControlDescription& control : form.controls) {
-        if (control.name == name) return control;
-    }
-    throw std::out_of_range(std::string(name));
-}
+using test::ControlNamed;
 
 constexpr std::array kDpis{96, 120, 144, 192};
 
@@ -39,7 +34,7 @@ TEST(FormLayoutTest, ControlsTakeTheirTwipsAtEveryDpi) {
         {frmLoginDescription(), "txtpass2", 192, {192, 112, 242, 38}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ControlRect(Find(c.form, c.control), c.dpi), c.pixels)
+        EXPECT_EQ(ControlRect(ControlNamed(c.form, c.control), c.dpi), c.pixels)
             << c.control << " at " << c.dpi;
     }
     EXPECT_EQ(ClientSize(frmMainDescription(), 96), (PixelSize{273, 372}));
@@ -103,7 +98,7 @@ TEST(FormLayoutTest, ACaptionHasTheRoomNoOtherControlCovers) {
         {frmMainDescription(), "Command1", 975},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CaptionRoom(c.form, Find(c.form, c.control)), c.twips) << c.control;
+        EXPECT_EQ(CaptionRoom(c.form, ControlNamed(c.form, c.control)), c.twips) << c.control;
     }
 }
 
@@ -178,7 +173,7 @@ TEST(FormLayoutTest, TheClosestBannerAtOrAboveTheScaleCoversItsBox) {
     EXPECT_EQ(ClosestPictureAtOrAbove({}, 1), -1);
 
     EXPECT_EQ(BannerSizeAt(1), kBannerSize) << "unchanged at 100%";
-    const ControlDescription& box = Find(frmMainDescription(), "Picture1");
+    const ControlDescription& box = ControlNamed(frmMainDescription(), "Picture1");
     for (const int dpi : kDpis) {
         const PixelRect rect = ControlRect(box, dpi);
         const PixelSize banner = BannerSizeAt(dpi / 96.0);

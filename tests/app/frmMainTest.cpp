@@ -296,9 +296,5 @@ TEST_F(frmMainTest, TheBannerOpensTheWebPageOncePerRun) {
     EXPECT_EQ(toolkit.openedPages, Items{build_settings::kWebsite});
 }
 
-TEST_F(frmMainTest, AppPathDropsOneTrailingSeparator) {
-    EXPECT_EQ(window.AppPath(), u"C:\\Program Files\\Orvane");
-}
-
 }  // namespace
 }  // namespace orvane

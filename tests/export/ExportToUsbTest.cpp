@@ -16,7 +16,7 @@
 #include "tests/support/AccountRows.h"
 
 #ifndef _WIN32
-#include "export/linux/Utf8.h"
+#include "platform/linux/Utf8.h"
 #endif
 
 namespace orvane::testing {

@@ -12,7 +12,7 @@
 #include "tests/export/ExportTestSupport.h"
 
 #ifndef _WIN32
-#include "export/linux/Utf8.h"
+#include "platform/linux/Utf8.h"
 #endif
 
 namespace orvane::testing {

@@ -22,25 +22,13 @@
 #include "app/qt/QtListOrder.h"
 #include "app/qt/QtPictureBox.h"
 #include "app/qt/QtToolkit.h"
+#include "tests/qt/QtTestApplication.h"
 
 namespace orvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qt_backend_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete application_; }
-
-  private:
-    QApplication* application_ = nullptr;
-};
 [[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new test::QtTestApplication("qt_backend_tests"));
 
 // Records what reaches the handler; a test may act inside Load or Click.
 class RecordingHandler : public FormHandler {
@@ -239,7 +227,8 @@ TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections
     form.ListAddItems("lst", {u"zebra", u"éclair", u"Cherry"});
     form.ListAddItems("lst", {u"apple", u"eclair"});
     std::vector<std::u16string> items;
-    for (int i = 0; i < form.ListCount("lst"); ++i) items.push_back(form.ListItem("lst", i));
+    const int count = Find<QListWidget>(form, "lst")->count();
+    for (int i = 0; i < count; ++i) items.push_back(form.ListItem("lst", i));
     EXPECT_EQ(items,
               (std::vector<std::u16string>{u"apple", u"Cherry", u"eclair", u"éclair", u"zebra"}));
 

@@ -17,25 +17,13 @@
 #include "app/qt/QtForm.h"
 #include "app/qt/QtPictureBox.h"
 #include "app/qt/QtToolkit.h"
+#include "tests/qt/QtTestApplication.h"
 
 namespace orvane {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qt_scale_tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete application_; }
-
-  private:
-    QApplication* application_ = nullptr;
-};
 [[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    ::testing::AddGlobalTestEnvironment(new test::QtTestApplication("qt_scale_tests"));
 
 // Checks a window while its Load runs, then closes it.
 class CheckingHandler : public FormHandler {

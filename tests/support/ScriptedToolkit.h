@@ -30,10 +30,11 @@ class ScriptedForm : public Form {
     std::u16string Text(std::string_view control) override;
     void SetText(std::string_view control, const std::u16string& text) override;
     void SetEnabled(std::string_view control, bool enabled) override;
-    bool IsEnabled(std::string_view control) override;
+    // What the windows never ask but the tests check.
+    bool IsEnabled(std::string_view control);
     void ListClear(std::string_view list) override;
     void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
-    int ListCount(std::string_view list) override;
+    int ListCount(std::string_view list);
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;

@@ -1,5 +1,5 @@
-// UTF-16 to UTF-8 and back, for file names.
-#include "export/linux/Utf8.h"
+// UTF-16 to UTF-8 and back, for file names and the store's names.
+#include "platform/linux/Utf8.h"
 
 #include <cstdint>
 
@@ -35,14 +35,15 @@ void AppendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-}  // namespace
+enum class Purpose { FileName, Text };
 
-std::optional<std::string> PathToUtf8(std::u16string_view text) {
+std::optional<std::string> ToUtf8(std::u16string_view text, Purpose purpose) {
+    const bool fileName = purpose == Purpose::FileName;
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit == 0) return std::nullopt;
+        if (unit == 0 && fileName) return std::nullopt;
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
                 return std::nullopt;
@@ -50,7 +51,7 @@ std::optional<std::string> PathToUtf8(std::u16string_view text) {
             const char32_t high = unit - 0xD800u;
             const char32_t low = text[++i] - 0xDC00u;
             AppendUtf8(out, 0x10000 + (high << 10) + low);
-        } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+        } else if (fileName && unit >= 0xDC80 && unit <= 0xDCFF) {
             out += static_cast<char>(unit - 0xDC00);  // a byte that was not UTF-8
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return std::nullopt;
@@ -59,6 +60,16 @@ std::optional<std::string> PathToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::string> PathToUtf8(std::u16string_view text) {
+    return ToUtf8(text, Purpose::FileName);
+}
+
+std::optional<std::string> TextToUtf8(std::u16string_view text) {
+    return ToUtf8(text, Purpose::Text);
 }
 
 std::u16string NameFromUtf8(std::string_view bytes) {

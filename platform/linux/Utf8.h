@@ -1,4 +1,4 @@
-// Paths between the program's UTF-16 text and the UTF-8 bytes Linux file names are.
+// The program's UTF-16 text as the UTF-8 that Linux file names and the SQLite store hold.
 #pragma once
 
 #include <optional>
@@ -17,5 +17,9 @@ std::optional<std::string> PathToUtf8(std::u16string_view text);
 
 // UTF-16 of a file name; each byte that is not UTF-8 becomes U+DC00 + byte.
 std::u16string NameFromUtf8(std::string_view bytes);
+
+// Text that is no file name, such as a key or value name of the store: UTF-8 proper, so nothing
+// for text holding any lone surrogate. U+0000 is kept.
+std::optional<std::string> TextToUtf8(std::u16string_view text);
 
 }  // namespace orvane
