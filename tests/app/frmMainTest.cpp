@@ -15,6 +15,7 @@
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
 #include "tests/support/FailingRegistry.h"
+#include "tests/support/NoFiles.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TestStore.h"
 
@@ -30,19 +31,7 @@ using testing::TestStore;
 using Items = std::vector<std::u16string>;
 
 // The windows' logic never reaches the file system outside the export.
-class NoFiles : public FileSystemApi {
-  public:
-    std::u16string ProgramFolder() override { return u"C:\\Program Files\\Orvane\\"; }
-    std::u16string GetEnvironment(const std::u16string&) override { return {}; }
-    std::u16string ListFirstName(const std::u16string&, bool) override { return {}; }
-    std::unique_ptr<FolderListing> ListFolder(const std::u16string&, bool) override {
-        throw FileSystemError("not listed here");
-    }
-    void MakeFolder(const std::u16string&) override {}
-    void WriteFileBytes(const std::u16string&, const Bytes&) override {}
-    void Sleep(std::uint32_t) override {}
-    std::int32_t FileOperation(const ShellFileOperation&) override { return 0; }
-};
+using testing::NoFiles;
 
 // What the user types into the account dialog before clicking OK.
 ScriptedToolkit::DialogScript Type(std::u16string login, std::u16string password) {

@@ -1,17 +1,17 @@
 // FileExists: one listing without folders, and an answer whatever the listing does.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "crypto/mdlAES.h"
 #include "export/FileSystemApi.h"
+#include "tests/support/NoFiles.h"
 
 namespace orvane {
 namespace {
 
 // Answers the one listing FileExists makes, from a script.
-class ScriptedFiles : public FileSystemApi {
+class ScriptedFiles : public testing::NoFiles {
   public:
     enum class Answer { Name, Nothing, Raise };
     Answer answer = Answer::Nothing;
@@ -24,15 +24,6 @@ class ScriptedFiles : public FileSystemApi {
         if (answer == Answer::Raise) throw FileSystemError("cannot list");
         return answer == Answer::Name ? u"Skype.exe" : u"";
     }
-    std::u16string ProgramFolder() override { return u""; }
-    std::u16string GetEnvironment(const std::u16string&) override { return u""; }
-    std::unique_ptr<FolderListing> ListFolder(const std::u16string&, bool) override {
-        throw FileSystemError("not listed here");
-    }
-    void MakeFolder(const std::u16string&) override {}
-    void WriteFileBytes(const std::u16string&, const Bytes&) override {}
-    void Sleep(std::uint32_t) override {}
-    std::int32_t FileOperation(const ShellFileOperation&) override { return 0; }
 };
 
 TEST(FileExistsTest, TrueOnlyWhenTheListingNamesAFile) {
