@@ -489,9 +489,9 @@ LRESULT Win32Form::ContentExtent(int id) const {
             auto font = reinterpret_cast<HFONT>(SendMessageW(control.window, WM_GETFONT, 0, 0));
             HDC dc = GetDC(control.window);
             if (!dc) return 0;
-            const std::u16string text = WindowText(control.window);
-            const TextExtent extent = MeasureText(
-                dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)), text);
+            const TextExtent extent =
+                MeasureText(dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)),
+                            control.description->caption);
             ReleaseDC(control.window, dc);
             size = {static_cast<int>(extent.width), static_cast<int>(extent.height)};
         }

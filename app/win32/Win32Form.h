@@ -32,7 +32,8 @@ inline constexpr wchar_t kFormClassName[] = L"OrvaneConfigForm";
 // Sent to a window with a control's id, it answers with the extent in pixels of what the
 // control shows, measured in the program: its caption in the control's font, or the banner as
 // drawn. MAKELRESULT(width, height); 0 for a control it does not know. For tools and tests
-// outside the process, where the control's font cannot be reached.
+// outside the process, where the control's font cannot be reached. Only the captions of the
+// forms' data are measured, never what the user typed: any program may send this.
 inline constexpr wchar_t kContentExtentMessage[] = L"OrvaneConfig.ContentExtent";
 
 class Win32Form final : public Form {

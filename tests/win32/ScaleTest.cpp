@@ -168,5 +168,15 @@ TEST_F(ScaleTest, AChangeOfScaleLaysBothWindowsOutAgain) {
     CloseDialog(dialog);
 }
 
+TEST_F(ScaleTest, AnotherProgramLearnsNothingOfWhatWasTyped) {
+    HWND dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* box : {"txtuser", "txtpass", "txtpass2"}) {
+        Type(dialog, box, L"a rather long secret of many letters");
+        EXPECT_EQ(ContentExtent(dialog, box).cx, 0) << box;
+    }
+    CloseDialog(dialog);
+}
+
 }  // namespace
 }  // namespace orvane::testing
