@@ -135,15 +135,17 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
     }
 
     if (!ParseAccountText(DecryptText(data, GetPassPhrase()))) {
-        messages.ShowMessage(kInvalidDataWarning, MessageIcon::Warning, MessageButtons::Ok,
-                             kApplicationTitle);
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
-        // Data is replaced only once the copy is known to be there.
+        // Data is replaced only once the copy is known to be there; a start that cannot store
+        // the copy ends, or the next save would replace the only one. The writes come before
+        // the warning, so that nothing saved elsewhere while it is open is overwritten.
         if (*data != kInvalidDataMarker) {
             RegWriteBinary(registry, kCurrentUser, kSettingsKey, kDataInvalid, data);
-            if (!Reads(registry, kDataInvalid, *data)) return LoadOutcome::Loaded;
+            if (!Reads(registry, kDataInvalid, *data)) return CannotRead(messages);
         }
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
+        messages.ShowMessage(kInvalidDataWarning, MessageIcon::Warning, MessageButtons::Ok,
+                             kApplicationTitle);
     }
     return LoadOutcome::Loaded;
 }

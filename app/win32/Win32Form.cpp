@@ -150,8 +150,9 @@ HFONT CreateFormFont(const FormDescription& description, int dpi) {
     const double points =
         FittingFontSize(description, dpi, preferred, margins,
                         [&](std::u16string_view caption, double size) -> TextExtent {
+                            if (!screen) return {};
                             HFONT font = CreateFontAt(system, size, dpi);
-                            if (!font || !screen) return {};
+                            if (!font) return {};
                             const TextExtent extent = MeasureText(screen, font, caption);
                             DeleteObject(font);
                             return extent;

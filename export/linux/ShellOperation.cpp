@@ -168,14 +168,18 @@ class ShellRun {
         struct stat sourceStat {};
         if (::stat(from.c_str(), &sourceStat) != 0) return Fail(from, errno);
 
-        // Where the copy lands: inside an existing folder, else at the target path itself.
+        // Where the copy lands: inside an existing folder, else at the target path itself. Only a
+        // target named as a folder ("…/") may be reached through a link; a link at a full target
+        // path is replaced like a file, so nothing is written where it leads.
         const std::string to = StripTrailingSlashes(target);
+        const bool namedAsFolder = !target.empty() && target.back() == '/';
         struct stat targetStat {};
-        const bool targetExists = ::stat(to.c_str(), &targetStat) == 0;
+        const bool targetExists = (namedAsFolder ? ::stat(to.c_str(), &targetStat)
+                                                 : ::lstat(to.c_str(), &targetStat)) == 0;
         std::string destination;
         if (targetExists && S_ISDIR(targetStat.st_mode)) {
             destination = (to == "/" ? std::string() : to) + "/" + LastComponent(from);
-        } else if (!target.empty() && target.back() == '/') {
+        } else if (namedAsFolder) {
             return FailTarget(from, to, targetExists ? ENOTDIR : ENOENT);
         } else {
             destination = to;

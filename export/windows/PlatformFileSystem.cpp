@@ -61,8 +61,11 @@ class WindowsFolderListing final : public FolderListing {
     }
 
     std::u16string FirstName(const std::u16string& name) override {
+        // As a path, the name loses the dots and spaces at its end, as FindFirstFileW treats it.
+        const std::u16string stored = name.substr(0, name.find_last_not_of(u". ") + 1);
+        if (stored.empty()) return {};
         const auto [first, last] = std::equal_range(
-            entries_.begin(), entries_.end(), Entry{name, 0},
+            entries_.begin(), entries_.end(), Entry{stored, 0},
             [](const Entry& a, const Entry& b) { return NameBefore(a.name, b.name); });
         for (auto entry = first; entry != last; ++entry) {
             if ((entry->attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0)

@@ -106,7 +106,8 @@ std::string JoinedPath(const std::vector<std::string>& names) {
 class Statement {
   public:
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        prepared_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (prepared_ != SQLITE_OK) {
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -133,12 +134,17 @@ class Statement {
                                : sqlite3_bind_blob64(stmt_, index, data, size, SQLITE_TRANSIENT);
         return status == SQLITE_OK;
     }
-    // SQLITE_ROW, SQLITE_DONE or an error.
-    int Step() { return stmt_ == nullptr ? SQLITE_ERROR : sqlite3_step(stmt_); }
+    // SQLITE_ROW, SQLITE_DONE or an error; a statement that could not be prepared gives the
+    // reason (a busy or unreadable file is no damaged one).
+    int Step() {
+        if (stmt_ == nullptr) return prepared_ != SQLITE_OK ? prepared_ : SQLITE_ERROR;
+        return sqlite3_step(stmt_);
+    }
     sqlite3_stmt* get() const { return stmt_; }
 
   private:
     sqlite3_stmt* stmt_ = nullptr;
+    int prepared_ = SQLITE_OK;
 };
 
 RegStatus StatusOf(int sqliteStatus) {
@@ -238,7 +244,7 @@ RegStatus ReadLayout(sqlite3* db, Layout& layout) {
     }
     if (tables == 0 && version == 0) {
         layout = Layout::Empty;
-    } else if (version > kFormatVersion) {
+    } else if (version > kFormatVersion && ours == 2) {
         layout = Layout::Later;
     } else if (version == kFormatVersion && ours == 2) {
         layout = Layout::Ours;
@@ -345,10 +351,22 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+// The files SQLite keeps beside a database, which belong to it: a new file of the same name
+// must not inherit them.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+bool ExistsWithCompanions(const std::string& path) {
+    if (Exists(path)) return true;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (Exists(path + suffix)) return true;
+    }
+    return false;
+}
+
 // Beside the file: <file>.damaged, else <file>.damaged.2, .3, ... whichever is free.
 std::string SetAsidePath(const std::string& target) {
     std::string path = target + ".damaged";
-    for (int n = 2; Exists(path) || Exists(path + "-journal"); ++n) {
+    for (int n = 2; ExistsWithCompanions(path); ++n) {
         path = target + ".damaged." + std::to_string(n);
     }
     return path;
@@ -752,20 +770,25 @@ bool SqliteRegistry::SetAsideUserStore() {
     if (setAsideFrom_.empty() || !keys_.empty()) {
         return false;
     }
-    // A journal left beside the damaged file belongs to it: a new file must not inherit it.
-    const std::string journal = setAsideFrom_ + "-journal";
-    const bool hasJournal = Exists(journal);
-    if (hasJournal && !RenameNew(journal, setAsideTo_ + "-journal")) {
-        return false;
-    }
-    if (!RenameNew(setAsideFrom_, setAsideTo_)) {
-        if (hasJournal) {
-            RenameNew(setAsideTo_ + "-journal", journal);
+    // The companions go first and the file last, so that a failure part way is undone whole.
+    std::vector<std::string> moved;
+    bool ok = true;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (!Exists(setAsideFrom_ + suffix)) continue;
+        if (!RenameNew(setAsideFrom_ + suffix, setAsideTo_ + suffix)) {
+            ok = false;
+            break;
         }
-        return false;
+        moved.emplace_back(suffix);
     }
-    setAsideFrom_.clear();
-    return true;
+    if (ok && RenameNew(setAsideFrom_, setAsideTo_)) {
+        setAsideFrom_.clear();
+        return true;
+    }
+    for (const std::string& suffix : moved) {
+        RenameNew(setAsideTo_ + suffix, setAsideFrom_ + suffix);
+    }
+    return false;
 }
 
 }  // namespace orvane

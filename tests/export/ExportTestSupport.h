@@ -51,11 +51,13 @@ class RecordingFileSystem : public FileSystemApi {
     }
     std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
         listed.push_back(path);
+        if (path == unlistablePath) throw FileSystemError("cannot list");
         return real_.ListFirstName(path, foldersCount);
     }
     std::unique_ptr<FolderListing> ListFolder(const std::u16string& folder,
                                               bool foldersCount) override {
         listedFolders.push_back(folder);
+        if (foldersUnreadable) throw FileSystemError("cannot read the folder whole");
         return real_.ListFolder(folder, foldersCount);
     }
     void MakeFolder(const std::u16string& path) override {
@@ -73,6 +75,8 @@ class RecordingFileSystem : public FileSystemApi {
     std::vector<ShellFileOperation> operations;
     std::vector<std::u16string> listed;         // the paths listed, FileExists's included
     std::vector<std::u16string> listedFolders;  // the folders read whole, with ListFolder
+    bool foldersUnreadable = false;             // every ListFolder fails
+    std::u16string unlistablePath;              // ListFirstName fails for this path
 
   private:
     FileSystemApi& real_;

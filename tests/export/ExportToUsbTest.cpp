@@ -532,6 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CollisionCase{"LauncherInMixedCase", u"oRVANE.eXE", true, false},
                       CollisionCase{"Skype", u"Skype.exe", true, false},
                       CollisionCase{"SkypeInCapitals", u"SKYPE.EXE", true, true},
+                      // Windows drops the dots at the end of a name.
+                      CollisionCase{"AccountFileWithATrailingDot", u"orvane.usb.", true, false},
                       // Letters whose capitals are ASCII letters, as a file system may match them.
                       CollisionCase{"SkypeWithALongS", u"\u017Fkype.exe", true, false},
                       CollisionCase{"SkypeWithAKelvinSign", u"S\u212Aype.exe", true, false}),
@@ -559,6 +561,34 @@ TEST_F(ExportToUsbTest, ProfilesAreLookedUpInOneListingOfSkypesFolder) {
                   "user" + std::to_string(i) + " main");
     }
     EXPECT_FALSE(fs::exists(ExportFolder() / "nobody"));
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+}
+
+TEST_F(ExportToUsbTest, WhenSkypesFolderCannotBeReadWholeEachProfileIsLookedUpAlone) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AddProfile("carl");
+    AppendAccount(u"anna", u"pa");
+    AppendAccount(u"nobody", u"pn");
+    AppendAccount(u"carl", u"pc");
+    files->foldersUnreadable = true;
+    files->unlistablePath = Text(skypeData / "carl");
+
+    Run();
+
+    for (const char* login : {"anna", "nobody", "carl"}) {
+        EXPECT_EQ(std::count(files->listed.begin(), files->listed.end(), Text(skypeData / login)),
+                  1)
+            << login;
+    }
+    // A lookup that fails still lets its copy go ahead.
+    Entries expected = {{"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"Shared.xml", "shared settings"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("anna"));
+    expected.merge(ProfileEntries("carl"));
+    EXPECT_EQ(Snapshot(ExportFolder()), expected);
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
 }
 

@@ -80,6 +80,9 @@ TEST_F(FileSystemTest, ListFirstNameCountsWhatTheShellListingCounts) {
         {"data", true, "data"},
 #ifdef _WIN32
         {"data/SHARED.XML", false, "shared.xml"},  // case as stored
+        // A name loses the dots and spaces at its end, as every Windows path does.
+        {"data/Profile.", true, "Profile"},
+        {"data/shared.xml ", false, "shared.xml"},
         {"data/system.dat", false, ""},
 #else
         {"data/SHARED.XML", false, ""},

@@ -75,6 +75,19 @@ TEST_F(LinuxShellOperationTest, CopyKeepsLinksAsLinksAndNeverWritesThroughOne) {
     EXPECT_EQ(fs::read_symlink(root() / "out" / "anna" / "link"), "/etc/hostname");
 }
 
+TEST_F(LinuxShellOperationTest, ALinkAtTheTargetPathIsReplacedNotWrittenThrough) {
+    WriteFile(root() / "Orvane.exe", "launcher");
+    fs::create_directories(root() / "outside");
+    fs::create_directories(root() / "out");
+    fs::create_directory_symlink(root() / "outside", root() / "out" / "Orvane.exe");
+
+    EXPECT_EQ(Copy(root() / "Orvane.exe", Text(root() / "out" / "Orvane.exe")), 0);
+
+    EXPECT_TRUE(fs::is_empty(root() / "outside"));
+    EXPECT_FALSE(fs::is_symlink(root() / "out" / "Orvane.exe"));
+    EXPECT_EQ(ReadFile(root() / "out" / "Orvane.exe"), "launcher");
+}
+
 TEST_F(LinuxShellOperationTest, ProgressRunsFromBeginToTheWholeAmount) {
     fs::create_directories(root() / "anna" / "sub");
     WriteFile(root() / "anna" / "a", std::string(3000, 'a'));

@@ -391,11 +391,39 @@ TEST_F(StoredSettingsTest, DataIsOnlyGivenUpOnceItsCopyIsStored) {
     RegWriteBinary(reg(), kCurrentUser, kSettingsKey, u"Data", Bytes{1, 2, 3});
     ScriptedToolkit toolkit;
     FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, u"DataInvalid", 5, true}});
-    EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Loaded);
+    // Going on would let the next save replace the only copy of the unreadable data.
+    EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
     ASSERT_EQ(toolkit.messages.size(), 1u);
-    EXPECT_EQ(toolkit.messages[0].text, kInvalidDataWarning);
+    EXPECT_EQ(toolkit.messages[0].text, kUnreadableWarning);
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), (Bytes{1, 2, 3}))
         << "kept until it can be set aside";
+}
+
+// Another instance, or the launcher, may store accounts while the warning waits for its OK.
+TEST_F(StoredSettingsTest, AccountsStoredWhileTheInvalidDataWarningIsOpenAreKept) {
+    class StoringWhileShown : public MessageBoxApi {
+      public:
+        explicit StoringWhileShown(RegistryApi& registry) : registry_(registry) {}
+        MessageAnswer ShowMessage(const std::u16string&, MessageIcon, MessageButtons,
+                                  const std::u16string&) override {
+            RegWriteBinary(registry_, kCurrentUser, kSettingsKey, u"Data", stored);
+            return MessageAnswer::Ok;
+        }
+        const Bytes stored = Protect(u"OVnew\0pn\0\0"s);
+
+      private:
+        RegistryApi& registry_;
+    };
+    const Bytes unreadable = {1, 2, 3};
+    Write(kCurrentUser, kSettingsKey, u"Data", unreadable);
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+    auto other = store.Reopen();
+    StoringWhileShown messages(*other);
+
+    EXPECT_EQ(LoadStoredAccounts(reg(), messages), LoadOutcome::Loaded);
+
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), messages.stored);
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), unreadable);
 }
 
 }  // namespace

@@ -305,8 +305,12 @@ TEST_F(TroubledStoreTest, AnotherProgramsDatabaseIsNeverWritten) {
     // One in WAL mode, which a connection that asked for another journal mode would convert.
     const std::string wal = temp / "wal.db";
     Exec(wal, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);");
+    // Many programs number their own layouts; a later number alone does not make a file ours.
+    const std::string numbered = temp / "numbered.db";
+    Exec(numbered, "CREATE TABLE t (x); INSERT INTO t VALUES (1); PRAGMA user_version = 7;");
 
-    for (const auto& [path, target] : {std::pair{other, other}, {link, other}, {wal, wal}}) {
+    for (const auto& [path, target] :
+         {std::pair{other, other}, {link, other}, {wal, wal}, {numbered, numbered}}) {
         SCOPED_TRACE(path);
         const std::string before = ReadFile(target);
         const Start start = StartOn(path);
