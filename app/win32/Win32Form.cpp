@@ -180,8 +180,7 @@ Win32Form::Win32Form(const FormDescription& description, FormHandler& handler, H
     // Made at the owner's scale and over it, so it opens on the owner's monitor; the main
     // window goes where the system places new windows.
     dpi_ = owner ? WindowDpi(owner) : SystemDpi();
-    const PixelSize frame =
-        FrameSize(ClientSize(description, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+    const PixelSize frame = OuterSize();
     PixelRect place{CW_USEDEFAULT, CW_USEDEFAULT, frame.width, frame.height};
     RECT ownerFrame{};
     MONITORINFO monitor{};
@@ -238,12 +237,15 @@ void Win32Form::MakeFontAndIcons() {
     if (oldBig) DestroyIcon(oldBig);
 }
 
+PixelSize Win32Form::OuterSize() const {
+    return FrameSize(ClientSize(description_, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+}
+
 void Win32Form::ApplyDpi(int dpi, const RECT* frame) {
     const bool changed = dpi != dpi_;
     dpi_ = dpi;
     if (changed) MakeFontAndIcons();
-    const PixelSize size =
-        FrameSize(ClientSize(description_, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+    const PixelSize size = OuterSize();
     if (frame) {
         SetWindowPos(window_, nullptr, frame->left, frame->top, frame->right - frame->left,
                      frame->bottom - frame->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -526,8 +528,7 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_GETMINMAXINFO: {
             // The window keeps the size its twips give it, even on a screen too small for it.
             auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
-            const PixelSize frame =
-                FrameSize(ClientSize(description_, dpi_), kFormStyle, kFormExtendedStyle, dpi_);
+            const PixelSize frame = OuterSize();
             limits.ptMaxTrackSize.x =
                 std::max(limits.ptMaxTrackSize.x, static_cast<LONG>(frame.width));
             limits.ptMaxTrackSize.y =

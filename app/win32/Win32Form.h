@@ -86,6 +86,8 @@ class Win32Form final : public Form {
     // Lays the window out again at `dpi`, with fonts and icons made for it, in `frame` when
     // given (screen pixels) or where it is.
     void ApplyDpi(int dpi, const RECT* frame);
+    // The window's outer size for the client area its twips give at its DPI.
+    PixelSize OuterSize() const;
     void MakeFontAndIcons();
     PixelSize BannerDrawSize() const;
     LRESULT ContentExtent(int id) const;

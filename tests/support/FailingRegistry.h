@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RegistryApi.h"
+#include "tests/support/ForwardingRegistry.h"
 
 namespace orvane::testing {
 
@@ -21,48 +21,31 @@ struct RegistryFault {
     bool onWrite = false;  // the value's writes fail, its reads work
 };
 
-class FailingRegistry final : public RegistryApi {
+class FailingRegistry final : public ForwardingRegistry {
   public:
     FailingRegistry(RegistryApi& real, std::vector<RegistryFault> faults)
-        : real_(real), faults_(std::move(faults)) {}
+        : ForwardingRegistry(real), faults_(std::move(faults)) {}
 
     RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        if (const RegistryFault* fault = Find(root, path, u"", false)) {
-            key = kNoKey;
-            return fault->status;
-        }
-        const RegStatus status = real_.OpenKey(root, path, key);
-        Remember(key, root, path);
-        return status;
+        return OpenOrCreate(root, path, key, false);
     }
     RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        if (const RegistryFault* fault = Find(root, path, u"", true)) {
-            key = kNoKey;
-            return fault->status;
-        }
-        const RegStatus status = real_.CreateKey(root, path, key);
-        Remember(key, root, path);
-        return status;
+        return OpenOrCreate(root, path, key, true);
     }
     RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                          std::uint8_t* data, std::uint32_t& size) override {
         if (const RegistryFault* fault = FindFor(key, name, false)) return fault->status;
-        return real_.QueryValue(key, name, type, data, size);
+        return ForwardingRegistry::QueryValue(key, name, type, data, size);
     }
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                        const std::uint8_t* data, std::uint32_t size) override {
         if (const RegistryFault* fault = FindFor(key, name, true)) return fault->status;
-        return real_.SetValue(key, name, type, data, size);
+        return ForwardingRegistry::SetValue(key, name, type, data, size);
     }
     void CloseKey(RegKey key) override {
         opened_.erase(key);
-        real_.CloseKey(key);
+        ForwardingRegistry::CloseKey(key);
     }
-    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
-        return real_.DeleteKey(root, path);
-    }
-    StoreCheck CheckUserStore() override { return real_.CheckUserStore(); }
-    bool SetAsideUserStore() override { return real_.SetAsideUserStore(); }
 
   private:
     struct Place {
@@ -70,8 +53,15 @@ class FailingRegistry final : public RegistryApi {
         std::u16string path;
     };
 
-    void Remember(RegKey key, RegKey root, const std::u16string& path) {
+    RegStatus OpenOrCreate(RegKey root, const std::u16string& path, RegKey& key, bool create) {
+        if (const RegistryFault* fault = Find(root, path, u"", create)) {
+            key = kNoKey;
+            return fault->status;
+        }
+        const RegStatus status = create ? ForwardingRegistry::CreateKey(root, path, key)
+                                        : ForwardingRegistry::OpenKey(root, path, key);
         if (key != kNoKey) opened_[key] = Place{root, path};
+        return status;
     }
     const RegistryFault* Find(RegKey root, const std::u16string& path, const std::u16string& value,
                               bool write) const {
@@ -90,7 +80,6 @@ class FailingRegistry final : public RegistryApi {
         return Find(place->second.root, place->second.path, name, write);
     }
 
-    RegistryApi& real_;
     std::vector<RegistryFault> faults_;
     std::map<RegKey, Place> opened_;
 };

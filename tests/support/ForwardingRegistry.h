@@ -1,0 +1,37 @@
+// Forwards every call to a real registry: the base of test registries that watch or change a few.
+#pragma once
+
+#include "platform/RegistryApi.h"
+
+namespace orvane::testing {
+
+class ForwardingRegistry : public RegistryApi {
+  public:
+    explicit ForwardingRegistry(RegistryApi& real) : real_(real) {}
+
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        return real_.OpenKey(root, path, key);
+    }
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        return real_.CreateKey(root, path, key);
+    }
+    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                         std::uint8_t* data, std::uint32_t& size) override {
+        return real_.QueryValue(key, name, type, data, size);
+    }
+    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                       const std::uint8_t* data, std::uint32_t size) override {
+        return real_.SetValue(key, name, type, data, size);
+    }
+    void CloseKey(RegKey key) override { real_.CloseKey(key); }
+    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
+        return real_.DeleteKey(root, path);
+    }
+    StoreCheck CheckUserStore() override { return real_.CheckUserStore(); }
+    bool SetAsideUserStore() override { return real_.SetAsideUserStore(); }
+
+  private:
+    RegistryApi& real_;
+};
+
+}  // namespace orvane::testing
