@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "crypto/RijndaelAesInstructions.h"
+
 namespace orvane {
 
 namespace {
@@ -24,7 +26,8 @@ void ClearState(std::uint32_t* state, std::size_t words) {
 
 }  // namespace
 
-CRijndael::CRijndael() : InvMixCoef{0x0B, 0x0D, 0x09, 0x0E} {}
+CRijndael::CRijndael()
+    : InvMixCoef{0x0B, 0x0D, 0x09, 0x0E}, UseAesInstructions(RijndaelAesInstructionsAvailable()) {}
 
 bool CRijndael::IsArrayUsable(const ByteArray& bytArray) { return bytArray.has_value(); }
 
@@ -220,6 +223,18 @@ void CRijndael::DecryptBlock(std::uint8_t* block) {
     }
 }
 
+void CRijndael::EncryptBlocks(std::uint8_t* data, std::size_t count) {
+    assert(Nb == 8);
+    if (UseAesInstructions) return EncryptBlocksWithAesInstructions(data, count, EncKey.data(), Nr);
+    for (std::size_t n = 0; n < count; ++n) EncryptBlock(data + n * kBlockBytes);
+}
+
+void CRijndael::DecryptBlocks(std::uint8_t* data, std::size_t count) {
+    assert(Nb == 8);
+    if (UseAesInstructions) return DecryptBlocksWithAesInstructions(data, count, DecKey.data(), Nr);
+    for (std::size_t n = 0; n < count; ++n) DecryptBlock(data + n * kBlockBytes);
+}
+
 namespace {
 
 // The first 32 password bytes, zero-filled when the password is shorter.
@@ -253,9 +268,7 @@ ByteArray CRijndael::EncryptData(const ByteArray& bytMessage, const ByteArray& b
     UnpackWord(static_cast<std::uint32_t>(length), container.data(), 0);
     container.insert(container.end(), message.begin(), message.end());
     container.resize(size, 0);
-    for (std::size_t offset = 0; offset < size; offset += kBlockBytes) {
-        EncryptBlock(container.data() + offset);
-    }
+    EncryptBlocks(container.data(), size / kBlockBytes);
     return container;
 }
 
@@ -270,13 +283,14 @@ ByteArray CRijndael::DecryptData(const ByteArray& bytIn, const ByteArray& bytPas
     SetupKey(8, 8, key.data());
 
     Bytes buffer(input);
-    for (std::size_t offset = 0; offset < size; offset += kBlockBytes) {
-        DecryptBlock(buffer.data() + offset);
-    }
+    DecryptBlocks(buffer.data(), size / kBlockBytes);
 
     const auto length = static_cast<std::int32_t>(PackWord(buffer.data(), 0));
     if (length < 1 || static_cast<std::size_t>(length) > size - kLengthBytes) return std::nullopt;
-    return Bytes(buffer.begin() + kLengthBytes, buffer.begin() + kLengthBytes + length);
+    // The message is cut out of the buffer in place: a container can run to megabytes.
+    buffer.erase(buffer.begin(), buffer.begin() + kLengthBytes);
+    buffer.resize(static_cast<std::size_t>(length));
+    return buffer;
 }
 
 }  // namespace orvane

@@ -9,7 +9,8 @@
 
 namespace orvane {
 
-// Table-driven on 32-bit words. Every public call rebuilds all tables and both key schedules,
+// Table-driven on 32-bit words, or on the processor's AES instructions for the container's
+// 8-column blocks where it has them. Every public call rebuilds all tables and both key schedules,
 // so no result depends on an earlier call; an object serves one caller at a time. Failures are
 // reported only as an unset result, and the object stays usable after one.
 class CRijndael {
@@ -38,6 +39,10 @@ class CRijndael {
     // Transform 4 * Nb bytes in place with the current key schedule.
     void EncryptBlock(std::uint8_t* block);
     void DecryptBlock(std::uint8_t* block);
+    // The same over `count` consecutive blocks of 32 bytes (Nb = 8), on the processor's AES
+    // instructions when UseAesInstructions, block by block through the tables otherwise.
+    void EncryptBlocks(std::uint8_t* data, std::size_t count);
+    void DecryptBlocks(std::uint8_t* data, std::size_t count);
     // The rounds both directions share; `schedule`, `table` and `box` are either the encryption
     // or the decryption members. Row r of column j comes from column (j + kOffset r) mod
     // kColumns, the sources SetupKey writes into EncShift and DecShift; with them known at compile
@@ -108,6 +113,8 @@ class CRijndael {
     std::array<std::uint8_t, 24> DecShift{};
     std::array<std::uint32_t, 120> EncKey{};
     std::array<std::uint32_t, 120> DecKey{};
+    // Set where the processor has them; both ways give the same bytes.
+    bool UseAesInstructions;
 };
 
 }  // namespace orvane

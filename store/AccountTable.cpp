@@ -2,6 +2,7 @@
 #include "store/AccountTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -52,10 +53,11 @@ std::int32_t FindAccount(const std::u16string& key) {
     return -1;
 }
 
-void AppendAccount(const std::u16string& login, const std::u16string& password) {
+void AppendAccount(std::u16string login, std::u16string password) {
     ++AccountCount;
     Accounts.resize(static_cast<std::size_t>(AccountCount) + 1);
-    Accounts[static_cast<std::size_t>(AccountCount)] = AccountEntry{login, password};
+    Accounts[static_cast<std::size_t>(AccountCount)] =
+        AccountEntry{std::move(login), std::move(password)};
 }
 
 void DeleteAccount(const std::u16string& key) {

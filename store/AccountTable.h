@@ -33,7 +33,7 @@ std::u16string LowerCaseLogin(const std::u16string& login);
 std::int32_t FindAccount(const std::u16string& key);
 
 // Adds an entry after the last one in use (reusing element 0 from the empty state). No checks.
-void AppendAccount(const std::u16string& login, const std::u16string& password);
+void AppendAccount(std::u16string login, std::u16string password);
 
 // Blanks the Login of the entry FindAccount returns for `key`; nothing when there is none.
 void DeleteAccount(const std::u16string& key);

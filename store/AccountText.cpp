@@ -2,7 +2,6 @@
 #include "store/AccountText.h"
 
 #include <string_view>
-#include <vector>
 
 #include "store/AccountTable.h"
 
@@ -13,18 +12,17 @@ namespace {
 constexpr std::u16string_view kMagic = u"OV";
 constexpr char16_t kNul = u'\0';
 
-// Splits at every occurrence of `separator`, left to right without overlaps; what follows the
-// last separator is the last piece. An empty text gives no pieces.
-std::vector<std::u16string_view> Split(std::u16string_view text, std::u16string_view separator) {
-    std::vector<std::u16string_view> pieces;
-    if (text.empty()) return pieces;
+// Calls `piece` with every piece of `text` cut at each occurrence of `separator`, left to right
+// without overlaps; what follows the last separator is the last piece. An empty text has none.
+template <typename PieceHandler>
+void ForEachPiece(std::u16string_view text, std::u16string_view separator, PieceHandler piece) {
+    if (text.empty()) return;
     std::size_t start = 0;
     for (std::size_t found; (found = text.find(separator, start)) != std::u16string_view::npos;
          start = found + separator.size()) {
-        pieces.push_back(text.substr(start, found - start));
+        piece(text.substr(start, found - start));
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    piece(text.substr(start));
 }
 
 }  // namespace
@@ -47,15 +45,17 @@ bool ParseAccountText(const std::u16string& text) {
     const std::u16string_view view(text);
     if (!view.starts_with(kMagic)) return false;
     constexpr char16_t kRecordEnd[] = {kNul, kNul};
-    for (std::u16string_view piece : Split(view.substr(kMagic.size()), {kRecordEnd, 2})) {
-        if (piece.empty()) continue;
-        const std::vector<std::u16string_view> fields = Split(piece, {&kNul, 1});
-        if (fields[0].empty()) continue;
+    ForEachPiece(view.substr(kMagic.size()), {kRecordEnd, 2}, [](std::u16string_view record) {
+        // Fields are separated by single NULs; the first is the login, the second the password.
+        const std::size_t loginEnd = record.find(kNul);
+        if (loginEnd == 0) return;
         // A login without a password field cannot come from this program. Appending it would
         // write an empty password back, whose record then hides the next one, so skip it.
-        if (fields.size() < 2) continue;
-        AppendAccount(std::u16string(fields[0]), std::u16string(fields[1]));
-    }
+        if (loginEnd == std::u16string_view::npos) return;
+        const std::u16string_view rest = record.substr(loginEnd + 1);
+        AppendAccount(std::u16string(record.substr(0, loginEnd)),
+                      std::u16string(rest.substr(0, rest.find(kNul))));
+    });
     return true;
 }
 

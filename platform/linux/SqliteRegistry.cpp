@@ -598,8 +598,12 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
     if (!valueName || opened->second.empty) {
         return kFileNotFound;
     }
+    // A size query asks for length(data), which SQLite answers without reading the bytes: a
+    // caller asks for the size first and the data next, and a value can run to megabytes.
     Statement query(opened->second.db.get(),
-                    "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+                    data == nullptr
+                        ? "SELECT type, length(data) FROM reg_values WHERE key = ?1 AND name = ?2"
+                        : "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!query.Bind(1, opened->second.path) || !query.Bind(2, *valueName)) {
         return StatusOf(sqlite3_errcode(opened->second.db.get()));
     }
@@ -611,11 +615,12 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
         return StatusOf(status);
     }
     const std::int64_t storedType = sqlite3_column_int64(query.get(), 0);
-    const void* bytes = sqlite3_column_blob(query.get(), 1);
-    const int length = sqlite3_column_bytes(query.get(), 1);
+    const void* bytes = data == nullptr ? nullptr : sqlite3_column_blob(query.get(), 1);
+    const std::int64_t length = data == nullptr ? sqlite3_column_int64(query.get(), 1)
+                                                : sqlite3_column_bytes(query.get(), 1);
     // A type that is no number of 32 bits cannot be reported: the value is unreadable.
     if (sqlite3_column_type(query.get(), 0) != SQLITE_INTEGER || storedType < 0 ||
-        storedType > UINT32_MAX || length < 0) {
+        storedType > UINT32_MAX || length < 0 || length > INT32_MAX) {
         return kBadDatabase;
     }
     type = static_cast<std::uint32_t>(storedType);

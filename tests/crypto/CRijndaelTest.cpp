@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crypto/CRijndael.h"
+#include "crypto/RijndaelAesInstructions.h"
 #include "tests/crypto/RijndaelReference.h"
 
 namespace orvane {
@@ -27,6 +28,11 @@ struct CRijndaelTestAccess {
     }
     static std::uint32_t InvMixColumn(const CRijndael& c, std::uint32_t w) {
         return c.InvMixColumn(w);
+    }
+    static void UseAesInstructions(CRijndael& c, bool use) { c.UseAesInstructions = use; }
+    // With the key schedule of the cipher's last call.
+    static void DecryptBlocks(CRijndael& c, Bytes& blocks) {
+        c.DecryptBlocks(blocks.data(), blocks.size() / 32);
     }
 };
 
@@ -252,6 +258,35 @@ TEST(CRijndaelContainerTest, BlocksAreEncryptedIndependentlyAndRepeatably) {
     EXPECT_TRUE(
         std::equal(container->begin() + 32, container->begin() + 64, container->begin() + 64));
     EXPECT_EQ(CRijndael().EncryptData(message, kPassword), container);
+}
+
+// Containers of one block up to a few thousand, each through the processor's AES instructions
+// and through the tables, against the reference and across the two ways.
+TEST(CRijndaelContainerTest, AesInstructionsAndTablesGiveTheSameBytes) {
+    if (!RijndaelAesInstructionsAvailable()) GTEST_SKIP() << "no AES instructions here";
+    std::mt19937 random(31);
+    for (const std::size_t length : {1u, 28u, 29u, 61u, 1000u, 4093u, 100000u}) {
+        SCOPED_TRACE("message of " + std::to_string(length) + " bytes");
+        const Bytes message = RandomBytes(random, length);
+        const Bytes password = RandomBytes(random, 1 + random() % 40);
+        CRijndael withInstructions;
+        CRijndael withTables;
+        Access::UseAesInstructions(withInstructions, true);
+        Access::UseAesInstructions(withTables, false);
+        const ByteArray container = withInstructions.EncryptData(message, password);
+        ASSERT_TRUE(container.has_value());
+        EXPECT_EQ(*container, ExpectedContainer(message, password));
+        EXPECT_EQ(withTables.EncryptData(message, password), container);
+        EXPECT_EQ(withInstructions.DecryptData(container, password), message);
+        EXPECT_EQ(withTables.DecryptData(container, password), message);
+        // Any bytes, not only a well-formed container, go through both ways alike.
+        const Bytes noise = RandomBytes(random, container->size());
+        Bytes decryptedByInstructions = noise;
+        Bytes decryptedByTables = noise;
+        Access::DecryptBlocks(withInstructions, decryptedByInstructions);
+        Access::DecryptBlocks(withTables, decryptedByTables);
+        EXPECT_EQ(decryptedByInstructions, decryptedByTables);
+    }
 }
 
 TEST(CRijndaelContainerTest, EncryptDataRefusesUnsetOrEmptyInput) {
