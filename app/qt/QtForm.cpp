@@ -79,7 +79,7 @@ class QtForm::FormWindow : public QWidget {
 
 QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
                const BannerPictures& banner)
-    : handler_(handler), collator_(MakeListCollator()) {
+    : handler_(handler) {
     auto* window = new FormWindow(*this, owner);
     window_ = window;
     window->setObjectName(QString::fromUtf8(description.name.data(),
@@ -234,7 +234,8 @@ void QtForm::ListAddItems(std::string_view list, const std::vector<std::u16strin
     texts.reserve(widget->count() + static_cast<qsizetype>(items.size()));
     for (int i = 0; i < widget->count(); ++i) texts.append(widget->item(i)->text());
     for (const std::u16string& item : items) texts.append(ToQString(item));
-    texts = SortedForList(collator_, texts);
+    if (!collator_) collator_.emplace();
+    texts = SortedForList(*collator_, texts);
     listUpdating_ = true;
     widget->setUpdatesEnabled(false);
     widget->clear();

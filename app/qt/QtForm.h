@@ -1,11 +1,11 @@
 // A window built with Qt Widgets from a FormDescription, and the Form its handlers work on.
 #pragma once
 
-#include <QCollator>
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "app/FormDescription.h"
 #include "app/FormLayout.h"
 #include "app/Toolkit.h"
+#include "app/qt/QtListOrder.h"
 #include "app/qt/QtPictureBox.h"
 
 class QEventLoop;
@@ -90,7 +91,7 @@ class QtForm final : public Form {
     FormHandler& handler_;
     QPointer<QWidget> window_;
     std::vector<NamedControl> controls_;
-    QCollator collator_;
+    std::optional<ListCollator> collator_;  // opened for the first list filled
     QPointer<QEventLoop> loop_;
     int handlerDepth_ = 0;
     bool closePending_ = false;

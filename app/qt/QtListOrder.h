@@ -2,10 +2,13 @@
 // case ignored.
 #pragma once
 
-#include <QCollator>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <string>
+
+struct UCollator;
 
 namespace orvane {
 
@@ -14,16 +17,36 @@ namespace orvane {
 // puts "éclair" after "zebra").
 QLocale ListCollationLocale(const QLocale& system = QLocale::system());
 
-// Case-insensitive collator for `locale`'s collation.
-QCollator MakeListCollator(const QLocale& locale = ListCollationLocale());
+// Case-insensitive collation of one locale, straight on ICU, set up as Qt's QCollator sets up a
+// case-insensitive collator (secondary strength, normalisation on, punctuation significant) so
+// the list sorts as it always has. Sort keys are written side by side into one buffer, which
+// makes sorting many items several times cheaper than with QCollatorSortKey objects.
+class ListCollator {
+  public:
+    explicit ListCollator(const QLocale& locale = ListCollationLocale());
+    ~ListCollator();
+    ListCollator(const ListCollator&) = delete;
+    ListCollator& operator=(const ListCollator&) = delete;
+
+    // Below zero when `a` sorts first, zero when the two sort alike, above zero otherwise.
+    int Compare(QStringView a, QStringView b) const;
+
+    // Appends the sort key of `text` and a terminating NUL to `keys`; keys compare as `Compare`
+    // does with strcmp. False, with nothing appended, when no collator could be opened for the
+    // locale.
+    bool AppendSortKey(QStringView text, std::string& keys) const;
+
+  private:
+    UCollator* collator_ = nullptr;  // null when ICU has no collator for the locale
+};
 
 // Where `item` goes in `sorted`, an already ordered list: after every item that sorts before it
 // or equal to it, so items that compare equal keep the order they were added in.
-qsizetype SortedInsertPosition(const QCollator& collator, const QStringList& sorted,
+qsizetype SortedInsertPosition(const ListCollator& collator, const QStringList& sorted,
                                const QString& item);
 
 // `items` in the list's order, as if each had been put at its SortedInsertPosition in turn:
-// items that compare equal keep their order. Each item's collation key is made once.
-QStringList SortedForList(const QCollator& collator, const QStringList& items);
+// items that compare equal keep their order. Each item's sort key is made once.
+QStringList SortedForList(const ListCollator& collator, const QStringList& items);
 
 }  // namespace orvane

@@ -3,6 +3,10 @@
 
 #include <QGuiApplication>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
 #include "app/Services.h"
@@ -22,6 +26,18 @@ int RunOrvaneConfig(QtToolkit& toolkit) {
     const std::unique_ptr<FileSystemApi> files = OpenPlatformFileSystem(options);
     frmMain main(Services{toolkit, *registry, *files});
     return toolkit.RunMainForm(frmMainDescription(), main);
+}
+
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+    // A start over many accounts passes the stored data through a handful of buffers of a
+    // megabyte or more, one after the other: the store's pages, the stored value, its decrypted
+    // copies, the account text. glibc would map each of them afresh and unmap it when freed, so
+    // every page of the next one is faulted in and cleared again, which cost more than the
+    // decryption itself. Kept in the heap, one buffer's pages serve the next.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 void SetApplicationIdentity() {

@@ -9,6 +9,10 @@ namespace orvane {
 // returns the exit code. The program's main and the tests that drive it both start here.
 int RunOrvaneConfig(QtToolkit& toolkit);
 
+// Lets memory freed in blocks of up to tens of megabytes serve later requests, instead of going
+// back to the system at once. Called first thing in main, before Qt allocates anything.
+void KeepFreedMemoryForReuse();
+
 // Names the application to the desktop (desktop entry, icon) before any window is made.
 void SetApplicationIdentity();
 

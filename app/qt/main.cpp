@@ -5,6 +5,7 @@
 #include "app/qt/QtToolkit.h"
 
 int main(int argc, char** argv) {
+    orvane::KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     orvane::SetApplicationIdentity();
     orvane::QtToolkit toolkit;

@@ -113,6 +113,7 @@ class FirstExpose : public QObject {
 int main(int argc, char** argv) {
     const bool refill = argc > 1 && std::strcmp(argv[1], "refill") == 0;
     const bool program = refill || (argc > 1 && std::strcmp(argv[1], "program") == 0);
+    if (program) orvane::KeepFreedMemoryForReuse();  // as main does
     QApplication application(argc, argv);
     std::printf("app %lld\n", MonotonicNanoseconds());
 

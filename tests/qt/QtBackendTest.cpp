@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCollator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -188,7 +189,7 @@ TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
     EXPECT_EQ(ListCollationLocale(QLocale(QLocale::German, QLocale::Germany)).language(),
               QLocale::German);
 
-    const QCollator collator = MakeListCollator(ListCollationLocale(QLocale::c()));
+    const ListCollator collator(ListCollationLocale(QLocale::c()));
     QStringList sorted;
     for (const char* item : {"zebra", "éclair", "Cherry", "apple", "eclair", "Bob", "bob"}) {
         const QString text = QString::fromUtf8(item);
@@ -204,20 +205,64 @@ TEST(ListOrder, SortingAllAtOnceGivesTheOrderOfSortingInOneByOne) {
     const QStringList words{"zebra", "éclair", "Cherry", "apple", "eclair", "Bob", "bob",
                             "BOB",   "b0b",    "b_b",    "b.b",   "ß",      "ss",  "Æon",
                             "aeon",  "Zürich", "zurich", "10",    "9",      "a b", "ab"};
-    QStringList items;
     std::mt19937 random(7);
+    const auto anyWord = [&random, &words] {
+        return words[static_cast<qsizetype>(random() % static_cast<unsigned>(words.size()))];
+    };
+    QStringList items;
+    // The same, each behind one long shared beginning, so that items differ only well past it,
+    // near it, or not at all.
+    QStringList sharingALongBeginning;
     for (int i = 0; i < 4000; ++i) {
-        items.append(words[static_cast<qsizetype>(random() % static_cast<unsigned>(words.size()))] +
-                     QString::number(random() % 3));
+        items.append(anyWord() + QString::number(random() % 3));
+        sharingALongBeginning.append(QStringLiteral("Skype.User.") +
+                                     (random() % 2 != 0 ? QStringLiteral("Xavier.") : QString()) +
+                                     anyWord() + QString::number(random() % 3));
     }
     for (const QLocale& locale : {ListCollationLocale(QLocale::c()), QLocale(QLocale::German)}) {
         SCOPED_TRACE(locale.name().toStdString());
-        const QCollator collator = MakeListCollator(locale);
-        QStringList oneByOne;
-        for (const QString& item : items) {
-            oneByOne.insert(SortedInsertPosition(collator, oneByOne, item), item);
+        const ListCollator collator(locale);
+        for (const QStringList& list : {items, sharingALongBeginning}) {
+            QStringList oneByOne;
+            for (const QString& item : list) {
+                oneByOne.insert(SortedInsertPosition(collator, oneByOne, item), item);
+            }
+            EXPECT_EQ(SortedForList(collator, list), oneByOne);
         }
-        EXPECT_EQ(SortedForList(collator, items), oneByOne);
+    }
+}
+
+// The list has always sorted with Qt's case-insensitive QCollator; ours must agree with it on
+// every pair, across languages whose alphabets differ from English.
+TEST(ListOrder, SortsAsQtsCaseInsensitiveCollatorDoes) {
+    const QStringList words{"zebra",  "éclair", "Cherry", "chata", "cizí",   "hrad", "apple",
+                            "eclair", "Bob",    "bob",    "BOB",   "b0b",    "b_b",  "b.b",
+                            "b-b",    "b b",    "ß",      "ss",    "Æon",    "aeon", "Zürich",
+                            "zurich", "Åsa",    "Ösel",   "aa",    "Aarhus", "ab",   "10",
+                            "9",      "ıi",     "Iİ",     "yak",   "ilk",    "jam",  "Ǆ",
+                            "dž",     "Ωmega",  "ωmega",  "Жук",   "жук",    "東京", "가나"};
+    const QLocale locales[] = {ListCollationLocale(QLocale::c()), QLocale(QLocale::German),
+                               QLocale(QLocale::Swedish),         QLocale(QLocale::Danish),
+                               QLocale(QLocale::Czech),           QLocale(QLocale::Lithuanian),
+                               QLocale(QLocale::Turkish),         QLocale(QLocale::Japanese)};
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QCollator qt(locale);
+        qt.setCaseSensitivity(Qt::CaseInsensitive);
+        const ListCollator ours(locale);
+        for (const QString& a : words) {
+            for (const QString& b : words) {
+                const int expected = qt.compare(a, b);
+                const int actual = ours.Compare(a, b);
+                EXPECT_EQ((expected > 0) - (expected < 0), (actual > 0) - (actual < 0))
+                    << a.toStdString() << " against " << b.toStdString();
+            }
+        }
+        QStringList oneByOne;
+        for (const QString& item : words) {
+            oneByOne.insert(SortedInsertPosition(ours, oneByOne, item), item);
+        }
+        EXPECT_EQ(SortedForList(ours, words), oneByOne);
     }
 }
 
