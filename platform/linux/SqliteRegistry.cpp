@@ -254,6 +254,17 @@ RegStatus ReadLayout(sqlite3* db, Layout& layout) {
     return kRegOk;
 }
 
+// Copies the `size` bytes of the data of reg_values row `row` into `data`.
+int ReadBlob(sqlite3* db, std::int64_t row, std::uint8_t* data, std::uint32_t size) {
+    sqlite3_blob* blob = nullptr;
+    int status = sqlite3_blob_open(db, "main", "reg_values", "data", row, 0, &blob);
+    if (status == SQLITE_OK) {
+        status = sqlite3_blob_read(blob, data, static_cast<int>(size), 0);
+    }
+    sqlite3_blob_close(blob);
+    return status;
+}
+
 // kRegOk when SQLite's integrity check passes; kBadDatabase when it finds damage. The quick check
 // would miss an index that lost rows, after which a value reads as absent. A store of a few pages
 // takes well under a millisecond.
@@ -598,12 +609,12 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
     if (!valueName || opened->second.empty) {
         return kFileNotFound;
     }
-    // A size query asks for length(data), which SQLite answers without reading the bytes: a
-    // caller asks for the size first and the data next, and a value can run to megabytes.
-    Statement query(opened->second.db.get(),
-                    data == nullptr
-                        ? "SELECT type, length(data) FROM reg_values WHERE key = ?1 AND name = ?2"
-                        : "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+    // The bytes themselves are read last, through incremental blob I/O, straight from the
+    // store's pages into the caller's buffer: length(data) is answered without reading them, and
+    // a value can run to megabytes. Both happen in the one read transaction the query holds.
+    Statement query(
+        opened->second.db.get(),
+        "SELECT type, length(data), rowid FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!query.Bind(1, opened->second.path) || !query.Bind(2, *valueName)) {
         return StatusOf(sqlite3_errcode(opened->second.db.get()));
     }
@@ -615,9 +626,7 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
         return StatusOf(status);
     }
     const std::int64_t storedType = sqlite3_column_int64(query.get(), 0);
-    const void* bytes = data == nullptr ? nullptr : sqlite3_column_blob(query.get(), 1);
-    const std::int64_t length = data == nullptr ? sqlite3_column_int64(query.get(), 1)
-                                                : sqlite3_column_bytes(query.get(), 1);
+    const std::int64_t length = sqlite3_column_int64(query.get(), 1);
     // A type that is no number of 32 bits cannot be reported: the value is unreadable.
     if (sqlite3_column_type(query.get(), 0) != SQLITE_INTEGER || storedType < 0 ||
         storedType > UINT32_MAX || length < 0 || length > INT32_MAX) {
@@ -634,7 +643,11 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
         return kMoreData;
     }
     if (stored > 0) {
-        std::memcpy(data, bytes, stored);
+        if (const int read = ReadBlob(opened->second.db.get(), sqlite3_column_int64(query.get(), 2),
+                                      data, stored);
+            read != SQLITE_OK) {
+            return StatusOf(read);
+        }
     }
     size = stored;
     return kRegOk;

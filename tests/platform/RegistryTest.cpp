@@ -210,6 +210,17 @@ TEST_F(RegistryTest, BinaryRoundTripsEveryLengthAndEmptyReadsAsDefault) {
             << int{length};
     }
 
+    // Values spread over many of the store's pages, as a long account list is.
+    for (const std::size_t length : {4093u, 300001u}) {
+        Bytes bytes(length);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
+        }
+        RegWriteBinary(registry_, kCurrentUser, key_, u"Long", bytes);
+        EXPECT_EQ(RegReadBinary(registry_, kCurrentUser, key_, u"Long", Bytes{0xEE}), bytes)
+            << length;
+    }
+
     RegWriteBinary(registry_, kCurrentUser, key_, u"Unset", std::nullopt);
     EXPECT_EQ(Get(key_, u"Unset"), (Stored{kRegBinary, {}})) << "an unset array stores 0 bytes";
     EXPECT_EQ(RegReadBinary(registry_, kCurrentUser, key_, u"Unset", std::nullopt), std::nullopt);
