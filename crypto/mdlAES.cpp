@@ -17,9 +17,10 @@ ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhra
 
 std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhrase) {
     CRijndael rijndael;
-    const ByteArray copy = data;
     const ByteArray bytPassword = TextToBytes(passPhrase);
-    const ByteArray message = rijndael.DecryptData(copy, bytPassword);
+    // DecryptData takes the data by constant reference and works on a copy of its own, so the
+    // caller's array stays as it was without a copy here.
+    const ByteArray message = rijndael.DecryptData(data, bytPassword);
     return BytesToText(message);
 }
 
