@@ -3,8 +3,9 @@
 // with one line of text, taking turns in the same run. Usage: qt_startup_bench [runs per kind,
 // default 20] [account counts, default 5]. Runs under whatever display the environment names
 // (QT_QPA_PLATFORM, DISPLAY). For each count of accounts the program starts over a store that
-// holds that many; above five, the program's Delete and cancelled Add, which each refill the
-// list, are timed too.
+// holds that many, the counts taking turns too, and the program's time at each count is given
+// as a multiple of its time at the first; above five, the program's Delete and cancelled Add,
+// which each refill the list, are timed too.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,45 +125,64 @@ std::u16string AccountText(int count) {
     return text;
 }
 
-void SeedStore(const std::filesystem::path& folder, int count) {
-    setenv("ORVANE_USER_STORE", (folder / "user.sqlite3").c_str(), 1);
-    setenv("ORVANE_MACHINE_STORE", (folder / "machine.sqlite3").c_str(), 1);
+double Median(std::vector<double> values) { return Summarise(std::move(values)).median; }
+
+constexpr int kKinds = 3;
+const char* const kKindArguments[kKinds] = {"minimal", "text", "program"};
+const char* const kKindNames[kKinds] = {"bare Qt window", "Qt window with a label",
+                                        "orvane-config main window"};
+
+// Everything measured over one store.
+struct StoreRun {
+    int count = 0;
+    std::filesystem::path folder;
+    std::vector<Sample> samples[kKinds];
+    int failures = 0;
+};
+
+void UseStore(const StoreRun& store) {
+    setenv("ORVANE_USER_STORE", (store.folder / "user.sqlite3").c_str(), 1);
+    setenv("ORVANE_MACHINE_STORE", (store.folder / "machine.sqlite3").c_str(), 1);
+}
+
+void SeedStore(const StoreRun& store) {
+    UseStore(store);
     const auto registry = orvane::OpenPlatformRegistry();
     orvane::RegWriteDword(*registry, orvane::kCurrentUser, orvane::kSettingsKey, u"VC", 1);
-    const std::u16string accounts = AccountText(count);
+    const std::u16string accounts = AccountText(store.count);
     orvane::RegWriteBinary(*registry, orvane::kCurrentUser, orvane::kSettingsKey, u"Data",
                            orvane::EncryptText(accounts, orvane::GetPassPhrase()));
 }
 
-double Median(std::vector<double> values) { return Summarise(std::move(values)).median; }
-
-// One table for one store: the two yardsticks and the program, taking turns.
-bool MeasureStarts(int runs, int count) {
-    constexpr int kKinds = 3;
-    const char* kinds[kKinds] = {"minimal", "text", "program"};
-    const char* names[kKinds] = {"bare Qt window", "Qt window with a label",
-                                 "orvane-config main window"};
-    std::vector<Sample> samples[kKinds];
-    int failures = 0;
+// The two yardsticks and the program over every store, all taking turns, so that a change in
+// the machine's load in the course of the run meets each of them alike.
+void MeasureStarts(int runs, std::vector<StoreRun>& stores) {
     for (int run = -2; run < runs; ++run) {  // two rounds to warm the caches, not counted
-        for (int k = 0; k < kKinds; ++k) {
-            Sample sample;
-            if (!RunProbe(kinds[k], sample)) {
-                ++failures;
-                continue;
+        for (StoreRun& store : stores) {
+            UseStore(store);
+            for (int k = 0; k < kKinds; ++k) {
+                Sample sample;
+                if (!RunProbe(kKindArguments[k], sample)) {
+                    ++store.failures;
+                    continue;
+                }
+                if (run >= 0) store.samples[k].push_back(sample);
             }
-            if (run >= 0) samples[k].push_back(sample);
         }
     }
-    if (std::any_of(std::begin(samples), std::end(samples),
+}
+
+// One table for one store; the median time to the program's window, or 0 when it never showed.
+double ReportStarts(const StoreRun& store) {
+    if (std::any_of(std::begin(store.samples), std::end(store.samples),
                     [](const auto& kind) { return kind.empty(); })) {
         std::fprintf(stderr, "the probe showed no window (is a display set?)\n");
-        return false;
+        return 0;
     }
-
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("Platform: %s; %d accounts; %zu runs of each, taking turns; %d failed\n\n",
-                platform != nullptr ? platform : "default", count, samples[0].size(), failures);
+                platform != nullptr ? platform : "default", store.count, store.samples[0].size(),
+                store.failures);
     std::printf(
         "| Window | to QApplication, median (ms) | to first expose, median (ms) | min | max |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
@@ -170,21 +190,21 @@ bool MeasureStarts(int runs, int count) {
     for (int k = 0; k < kKinds; ++k) {
         std::vector<double> app;
         std::vector<double> shown;
-        for (const Sample& s : samples[k]) {
+        for (const Sample& s : store.samples[k]) {
             app.push_back(s.appMs);
             shown.push_back(s.shownMs);
         }
         const Summary a = Summarise(app);
         const Summary s = Summarise(shown);
         shownMedian[k] = s.median;
-        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", names[k], a.median, s.median, s.minimum,
-                    s.maximum);
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", kKindNames[k], a.median, s.median,
+                    s.minimum, s.maximum);
     }
     std::printf(
         "\nMedian difference, program minus bare window: %.1f ms; program minus window "
         "with a label: %.1f ms\n\n",
         shownMedian[2] - shownMedian[0], shownMedian[2] - shownMedian[1]);
-    return failures == 0;
+    return store.failures == 0 ? shownMedian[2] : 0;
 }
 
 // Delete and a cancelled Add, each of which refills the list.
@@ -216,19 +236,35 @@ bool MeasureRefills(int runs, int count) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    std::vector<int> counts;
-    for (int i = 2; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
-    if (counts.empty()) counts.push_back(5);
-    bool ok = true;
-    for (const int count : counts) {
+    std::vector<StoreRun> stores;
+    for (int i = 2; i < argc; ++i) stores.push_back({std::max(1, std::atoi(argv[i])), {}, {}, 0});
+    if (stores.empty()) stores.push_back({5, {}, {}, 0});
+    for (StoreRun& store : stores) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "orvane-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return 1;
-        const std::filesystem::path folder = pattern;
-        SeedStore(folder, count);
-        ok = MeasureStarts(runs, count) && ok;
-        if (count > 5) ok = MeasureRefills(std::min(runs, 5), count) && ok;
-        std::filesystem::remove_all(folder);
+        store.folder = pattern;
+        SeedStore(store);
+    }
+
+    MeasureStarts(runs, stores);
+    bool ok = true;
+    std::vector<double> programMedians;
+    for (const StoreRun& store : stores) {
+        programMedians.push_back(ReportStarts(store));
+        ok = programMedians.back() > 0 && ok;
+    }
+    if (ok && stores.size() > 1) {
+        for (std::size_t i = 1; i < stores.size(); ++i) {
+            std::printf("Program's window with %d accounts: %.2f times the time with %d\n",
+                        stores[i].count, programMedians[i] / programMedians[0], stores[0].count);
+        }
+        std::printf("\n");
+    }
+    for (const StoreRun& store : stores) {
+        UseStore(store);
+        if (store.count > 5) ok = MeasureRefills(std::min(runs, 5), store.count) && ok;
+        std::filesystem::remove_all(store.folder);
     }
     return ok ? 0 : 2;
 }
