@@ -6,15 +6,16 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "app/qt/QtListBox.h"
 #include "app/qt/QtListOrder.h"
 #include "app/qt/QtText.h"
 
@@ -129,13 +130,11 @@ QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent,
             break;
         }
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(parent);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setSortingEnabled(false);  // its own sort is case-sensitive; ListAddItems sorts
-            list->setUniformItemSizes(true);
-            QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, name] {
-                if (!listUpdating_) ReportClick(name);
-            });
+            auto* list = new QtListBox(parent);
+            QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                             [this, name] {
+                                 if (!listUpdating_) ReportClick(name);
+                             });
             widget = list;
             break;
         }
@@ -191,8 +190,8 @@ QWidget* QtForm::Control(std::string_view name) const {
     return nullptr;
 }
 
-QListWidget* QtForm::List(std::string_view name) const {
-    return qobject_cast<QListWidget*>(Control(name));
+QtListBox* QtForm::List(std::string_view name) const {
+    return dynamic_cast<QtListBox*>(Control(name));
 }
 
 std::u16string QtForm::Text(std::string_view control) {
@@ -220,53 +219,40 @@ void QtForm::SetEnabled(std::string_view control, bool enabled) {
 }
 
 void QtForm::ListClear(std::string_view list) {
-    QListWidget* widget = List(list);
+    QtListBox* widget = List(list);
     if (widget == nullptr) return;
     listUpdating_ = true;
-    widget->clear();
+    widget->SetItems({});
     listUpdating_ = false;
 }
 
 void QtForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
-    QListWidget* widget = List(list);
+    QtListBox* widget = List(list);
     if (widget == nullptr) return;
-    QStringList texts;
-    texts.reserve(widget->count() + static_cast<qsizetype>(items.size()));
-    for (int i = 0; i < widget->count(); ++i) texts.append(widget->item(i)->text());
+    QStringList texts = widget->Items();
+    texts.reserve(texts.size() + static_cast<qsizetype>(items.size()));
     for (const std::u16string& item : items) texts.append(ToQString(item));
     if (!collator_) collator_.emplace();
-    texts = SortedForList(*collator_, texts);
     listUpdating_ = true;
-    widget->setUpdatesEnabled(false);
-    widget->clear();
-    widget->addItems(texts);
-    widget->setUpdatesEnabled(true);
+    widget->SetItems(SortedForList(*collator_, texts));
     listUpdating_ = false;
 }
 
 std::u16string QtForm::ListItem(std::string_view list, int index) {
-    QListWidget* widget = List(list);
-    if (widget == nullptr || index < 0 || index >= widget->count()) return {};
-    return ToU16(widget->item(index)->text());
+    QtListBox* widget = List(list);
+    return widget == nullptr ? std::u16string() : ToU16(widget->Item(index));
 }
 
 int QtForm::ListSelectedIndex(std::string_view list) {
-    QListWidget* widget = List(list);
-    if (widget == nullptr) return -1;
-    const QList<QListWidgetItem*> selected = widget->selectedItems();
-    return selected.isEmpty() ? -1 : widget->row(selected.front());
+    QtListBox* widget = List(list);
+    return widget == nullptr ? -1 : widget->SelectedRow();
 }
 
 void QtForm::ListSelect(std::string_view list, int index) {
-    QListWidget* widget = List(list);
+    QtListBox* widget = List(list);
     if (widget == nullptr) return;
     listUpdating_ = true;
-    if (index < 0 || index >= widget->count()) {
-        widget->clearSelection();
-        widget->setCurrentRow(-1);
-    } else {
-        widget->setCurrentRow(index);
-    }
+    widget->SelectRow(index);
     listUpdating_ = false;
 }
 

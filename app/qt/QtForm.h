@@ -13,11 +13,11 @@
 #include "app/FormDescription.h"
 #include "app/FormLayout.h"
 #include "app/Toolkit.h"
+#include "app/qt/QtListBox.h"
 #include "app/qt/QtListOrder.h"
 #include "app/qt/QtPictureBox.h"
 
 class QEventLoop;
-class QListWidget;
 
 namespace orvane {
 
@@ -77,7 +77,7 @@ class QtForm final : public Form {
     QWidget* MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
                          const BannerPictures& banner);
     void SetTabOrderAndBuddies(const FormDescription& description);
-    QListWidget* List(std::string_view name) const;
+    QtListBox* List(std::string_view name) const;
 
     // Runs a handler; a Close asked for meanwhile is carried out when the outermost one returns.
     template <class Call>

@@ -11,8 +11,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -62,8 +63,10 @@ void CancelDialogWhenShown(long long& cancelledAt) {
 // Delete, then Add cancelled: each ends in a refill of the list.
 void MeasureRefills() {
     QWidget* main = VisibleWindow(QStringLiteral("Orvane - Autologins"));
-    auto* list = main->findChild<QListWidget*>(QStringLiteral("lst"));
-    list->setCurrentRow(list->count() / 2);  // reported to the window as the user's selection
+    auto* list = main->findChild<QListView*>(QStringLiteral("lst"));
+    // Reported to the window as the user's selection.
+    list->selectionModel()->setCurrentIndex(list->model()->index(list->model()->rowCount() / 2, 0),
+                                            QItemSelectionModel::ClearAndSelect);
     const long long deleteAt = MonotonicNanoseconds();
     const long long deleteCpuAt = ThreadCpuNanoseconds();
     main->findChild<QPushButton*>(QStringLiteral("cmdDelete"))->click();
@@ -75,7 +78,7 @@ void MeasureRefills() {
     main->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
     std::printf("add %lld\n", MonotonicNanoseconds() - cancelledAt);
     std::printf("add-cpu %lld\n", ThreadCpuNanoseconds() - cancelledCpuAt);
-    std::printf("items %d\n", list->count());
+    std::printf("items %d\n", list->model()->rowCount());
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -2,11 +2,12 @@
 // order and selection reports, password masking, closing, modal windows and message boxes.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCollator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -272,7 +273,7 @@ TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections
     form.ListAddItems("lst", {u"zebra", u"éclair", u"Cherry"});
     form.ListAddItems("lst", {u"apple", u"eclair"});
     std::vector<std::u16string> items;
-    const int count = Find<QListWidget>(form, "lst")->count();
+    const int count = Find<QListView>(form, "lst")->model()->rowCount();
     for (int i = 0; i < count; ++i) items.push_back(form.ListItem("lst", i));
     EXPECT_EQ(items,
               (std::vector<std::u16string>{u"apple", u"Cherry", u"eclair", u"éclair", u"zebra"}));
@@ -286,14 +287,36 @@ TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections
     form.ListAddItems("lst", {u"b", u"a"});
     EXPECT_TRUE(handler.events.empty()) << "changes made by code are no clicks";
 
-    auto* list = Find<QListWidget>(form, "lst");
+    auto* list = Find<QListView>(form, "lst");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(1)).center());
+                      list->visualRect(list->model()->index(1, 0)).center());
     EXPECT_EQ(handler.events, std::vector<std::string>{"click lst"});
     EXPECT_EQ(form.ListSelectedIndex("lst"), 1);
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(handler.events, (std::vector<std::string>{"click lst", "click lst"}));
     EXPECT_EQ(form.ListSelectedIndex("lst"), 0);
+}
+
+TEST_F(QtBackendTest, AScreenReaderFindsTheListsItemsByTextAndNoneEditable) {
+    QtForm form = MakeForm(frmMainDescription());
+    form.ListAddItems("lst", {u"bob", u"Alice"});
+    form.Window()->show();
+    form.ListSelect("lst", 1);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.Control("lst"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), "Following accounts are stored");
+    ASSERT_EQ(list->childCount(), 2);
+    const std::vector<std::pair<QString, bool>> expected = {{"Alice", false}, {"bob", true}};
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* item = list->child(i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->text(QAccessible::Name), expected[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(bool(item->state().selected), expected[static_cast<std::size_t>(i)].second);
+        EXPECT_FALSE(item->state().editable);
+        EXPECT_TRUE(item->state().selectable);
+    }
 }
 
 TEST_F(QtBackendTest, PasswordBoxesShowStarsAndTakeNoInputMethod) {

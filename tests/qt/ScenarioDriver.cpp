@@ -21,9 +21,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -232,10 +233,12 @@ class Driver {
 
     static void PrintList() {
         QWidget* form = VisibleForm("frmMain");
-        auto* list = form->findChild<QListWidget*>(QStringLiteral("lst"));
+        auto* list = form->findChild<QListView*>(QStringLiteral("lst"));
         QStringList items;
-        for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
-        const QList<QListWidgetItem*> selected = list->selectedItems();
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            items.append(list->model()->index(i, 0).data().toString());
+        }
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
         const auto state = [form](const char* name) {
             return form->findChild<QWidget*>(QLatin1String(name))->isEnabled()
                        ? QStringLiteral("on")
@@ -243,7 +246,8 @@ class Driver {
         };
         Print(QStringLiteral("list [%1] selected=%2 modify=%3 delete=%4")
                   .arg(items.join(QLatin1Char('|')),
-                       selected.isEmpty() ? QStringLiteral("none") : selected.front()->text(),
+                       selected.isEmpty() ? QStringLiteral("none")
+                                          : selected.front().data().toString(),
                        state("cmdModify"), state("cmdDelete")));
     }
 
@@ -264,10 +268,12 @@ class Driver {
     }
 
     void Select(const QString& item) {
-        auto* list = VisibleForm("frmMain")->findChild<QListWidget*>(QStringLiteral("lst"));
-        const QList<QListWidgetItem*> found = list->findItems(item, Qt::MatchExactly);
+        auto* list = VisibleForm("frmMain")->findChild<QListView*>(QStringLiteral("lst"));
+        const QModelIndexList found = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, item, 1, Qt::MatchExactly);
         if (found.isEmpty()) return Fail(QStringLiteral("no item ") + item);
-        ClickAt(list->viewport(), list->visualItemRect(found.front()).center());
+        list->scrollTo(found.front());
+        ClickAt(list->viewport(), list->visualRect(found.front()).center());
     }
 
     void Type(const QString& name, const QString& text) {

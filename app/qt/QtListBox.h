@@ -1,0 +1,33 @@
+// The list box: a list view over a plain list of texts, one selected at most, none editable.
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace orvane {
+
+// Its selectionModel() reports every change of selection, by the user or by code.
+class QtListBox : public QListView {
+  public:
+    explicit QtListBox(QWidget* parent);
+
+    // The items in their order. Setting them replaces all at once, whatever their number: the
+    // view is told of one reset, not of each item.
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+    int Count() const;
+    // The text of item `row`; empty when there is no such item.
+    QString Item(int row) const;
+
+    // The selected item's row, -1 when none is.
+    int SelectedRow() const;
+    // Selects item `row` and makes it current; a row outside the list clears both.
+    void SelectRow(int row);
+
+  private:
+    QStringListModel* model_;
+};
+
+}  // namespace orvane
