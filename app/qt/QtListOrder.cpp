@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <vector>
+
+#include "app/SortKeyOrder.h"
 
 namespace orvane {
 
@@ -16,61 +17,6 @@ namespace {
 const UChar* IcuText(QStringView text) { return reinterpret_cast<const UChar*>(text.utf16()); }
 
 std::int32_t IcuLength(QStringView text) { return static_cast<std::int32_t>(text.size()); }
-
-// Sort keys side by side, each ending in a NUL (the only NUL in an ICU sort key).
-struct SortKeys {
-    std::string bytes;
-    std::vector<std::size_t> start;  // where item i's key begins
-
-    const char* Key(std::size_t item) const { return bytes.data() + start[item]; }
-};
-
-// How many leading bytes every key shares with every other.
-std::size_t SharedPrefixLength(const SortKeys& keys) {
-    if (keys.start.empty()) return 0;
-    const char* first = keys.Key(0);
-    std::size_t shared = std::strlen(first);
-    for (std::size_t item = 1; item < keys.start.size() && shared > 0; ++item) {
-        const char* key = keys.Key(item);
-        std::size_t same = 0;
-        while (same < shared && key[same] == first[same]) ++same;
-        shared = same;
-    }
-    return shared;
-}
-
-// The item order the keys give, equal keys in item order. Keys mostly differ within a few bytes
-// past what they all share, so each item is first ranked by those eight bytes as one number,
-// and only items equal there are compared further.
-std::vector<qsizetype> OrderOfKeys(const SortKeys& keys) {
-    const std::size_t shared = SharedPrefixLength(keys);
-    struct Ranked {
-        std::uint64_t leading;  // 8 key bytes after the shared ones, big-endian, zero past the end
-        std::size_t item;
-    };
-    std::vector<Ranked> ranked(keys.start.size());
-    for (std::size_t item = 0; item < ranked.size(); ++item) {
-        const char* key = keys.Key(item) + shared;
-        std::uint64_t leading = 0;
-        bool ended = false;
-        for (int b = 0; b < 8; ++b) {
-            ended = ended || key[b] == '\0';
-            leading = leading << 8 | (ended ? 0u : static_cast<unsigned char>(key[b]));
-        }
-        ranked[item] = {leading, item};
-    }
-    std::stable_sort(
-        ranked.begin(), ranked.end(), [&keys, shared](const Ranked& a, const Ranked& b) {
-            if (a.leading != b.leading) return a.leading < b.leading;
-            // Equal leading bytes with a zero last byte: both keys ended there, so they are equal.
-            if ((a.leading & 0xFF) == 0) return false;
-            return std::strcmp(keys.Key(a.item) + shared + 8, keys.Key(b.item) + shared + 8) < 0;
-        });
-    std::vector<qsizetype> order;
-    order.reserve(ranked.size());
-    for (const Ranked& r : ranked) order.push_back(static_cast<qsizetype>(r.item));
-    return order;
-}
 
 }  // namespace
 
@@ -144,28 +90,30 @@ qsizetype SortedInsertPosition(const ListCollator& collator, const QStringList& 
 
 QStringList SortedForList(const ListCollator& collator, const QStringList& items) {
     SortKeys keys;
-    keys.bytes.reserve(static_cast<std::size_t>(items.size()) * 24);
-    keys.start.reserve(static_cast<std::size_t>(items.size()));
+    keys.Reserve(static_cast<std::size_t>(items.size()),
+                 static_cast<std::size_t>(items.size()) * 24);
     bool keyed = true;
     for (const QString& item : items) {
-        keys.start.push_back(keys.bytes.size());
-        keyed = keyed && collator.AppendSortKey(item, keys.bytes);
+        keyed = keyed && collator.AppendSortKey(item, keys.Buffer());
+        keys.Close();
     }
 
-    std::vector<qsizetype> order;
+    std::vector<std::size_t> order;
     if (keyed) {
-        order = OrderOfKeys(keys);
+        order = OrderBySortKeys(keys);
     } else {
         order.resize(static_cast<std::size_t>(items.size()));
-        std::iota(order.begin(), order.end(), qsizetype{0});
-        std::stable_sort(order.begin(), order.end(), [&collator, &items](qsizetype a, qsizetype b) {
-            return collator.Compare(items[a], items[b]) < 0;
-        });
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&collator, &items](std::size_t a, std::size_t b) {
+                             return collator.Compare(items[static_cast<qsizetype>(a)],
+                                                     items[static_cast<qsizetype>(b)]) < 0;
+                         });
     }
 
     QStringList sorted;
     sorted.reserve(items.size());
-    for (const qsizetype at : order) sorted.append(items[at]);
+    for (const std::size_t at : order) sorted.append(items[static_cast<qsizetype>(at)]);
     return sorted;
 }
 

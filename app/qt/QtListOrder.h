@@ -31,9 +31,9 @@ class ListCollator {
     // Below zero when `a` sorts first, zero when the two sort alike, above zero otherwise.
     int Compare(QStringView a, QStringView b) const;
 
-    // Appends the sort key of `text` and a terminating NUL to `keys`; keys compare as `Compare`
-    // does with strcmp. False, with nothing appended, when no collator could be opened for the
-    // locale.
+    // Appends the sort key of `text`, with its terminating NUL, to `keys`; keys compare byte by
+    // byte as `Compare` compares the texts. False, with nothing appended, when no collator could
+    // be opened for the locale.
     bool AppendSortKey(QStringView text, std::string& keys) const;
 
   private:

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SortKeyOrder.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/Resource.h"
 #include "app/win32/Win32Dpi.h"
@@ -19,57 +20,59 @@ namespace orvane::win32 {
 
 namespace {
 
-// The bytes whose order is the order in which a sorted list of `locale` keeps its items (letter
-// case ignored); empty when the system cannot make them.
-std::string ListSortKey(LCID locale, const std::u16string& text) {
+// Appends the bytes whose order is the order in which a sorted list of `locale` keeps its items
+// (letter case ignored) to `keys`; false, with nothing appended, when the system cannot make them.
+bool AppendListSortKey(LCID locale, const std::u16string& text, std::string& keys) {
     constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
     const int length = static_cast<int>(text.size());
-    // Most keys fit here, which saves asking for the size first.
-    char buffer[256];
-    int size = LCMapStringW(locale, kFlags, Wide(text), length, reinterpret_cast<LPWSTR>(buffer),
-                            sizeof buffer);
-    if (size > 0) return std::string(buffer, static_cast<std::size_t>(size));
-    size = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
-    if (size <= 0) return {};
-    std::string key(static_cast<std::size_t>(size), '\0');
-    if (LCMapStringW(locale, kFlags, Wide(text), length, reinterpret_cast<LPWSTR>(key.data()),
-                     size) != size) {
-        return {};
+    const std::size_t start = keys.size();
+    // Most keys fit in this much room, which saves asking for the size first.
+    int room = 256;
+    keys.resize(start + static_cast<std::size_t>(room));
+    int size = LCMapStringW(locale, kFlags, Wide(text), length,
+                            reinterpret_cast<LPWSTR>(keys.data() + start), room);
+    if (size <= 0) {
+        room = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
+        if (room > 0) {
+            keys.resize(start + static_cast<std::size_t>(room));
+            size = LCMapStringW(locale, kFlags, Wide(text), length,
+                                reinterpret_cast<LPWSTR>(keys.data() + start), room);
+        }
     }
-    return key;
+    keys.resize(start + static_cast<std::size_t>(std::max(size, 0)));
+    return size > 0;
 }
 
 bool IsAscii(const std::u16string& text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
 
-struct ListEntry {
-    std::string key;
-    const std::u16string* text;
-    std::size_t index;  // place in the order the items came in
-    bool ascii;
-};
-
-// The order a sorted list of `locale` gives items added one by one: by the comparison it uses,
+// The order a sorted list of `locale` gives `items` added one by one: by the comparison it uses,
 // letter case ignored, and items it finds equal in the order they came in. The sort keys give
 // that order for ASCII text, so they sort first; any other text may compare otherwise (the
 // comparison takes "Æ" for "ae", its key does not), so each such item then moves to where the
 // comparison puts it, which costs one comparison per item where the keys were right.
-void SortLikeTheList(LCID locale, std::vector<ListEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const ListEntry& a, const ListEntry& b) { return a.key < b.key; });
-    const auto before = [locale](const ListEntry& a, const ListEntry& b) {
-        if (a.ascii && b.ascii) return a.key < b.key || (a.key == b.key && a.index < b.index);
-        const int order =
-            CompareStringW(locale, NORM_IGNORECASE, Wide(*a.text), static_cast<int>(a.text->size()),
-                           Wide(*b.text), static_cast<int>(b.text->size()));
-        return order == CSTR_LESS_THAN || (order == CSTR_EQUAL && a.index < b.index);
+std::vector<std::size_t> OrderLikeTheList(LCID locale, const std::vector<std::u16string>& items,
+                                          const SortKeys& keys) {
+    std::vector<std::size_t> order = OrderBySortKeys(keys);
+    std::vector<bool> ascii(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) ascii[i] = IsAscii(items[i]);
+    const auto before = [&](std::size_t a, std::size_t b) {
+        if (ascii[a] && ascii[b]) {
+            const int byKey = keys.Key(a).compare(keys.Key(b));
+            return byKey < 0 || (byKey == 0 && a < b);
+        }
+        const int compared = CompareStringW(locale, NORM_IGNORECASE, Wide(items[a]),
+                                            static_cast<int>(items[a].size()), Wide(items[b]),
+                                            static_cast<int>(items[b].size()));
+        return compared == CSTR_LESS_THAN || (compared == CSTR_EQUAL && a < b);
     };
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) {
-            std::swap(entries[j], entries[j - 1]);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) {
+            std::swap(order[j], order[j - 1]);
         }
     }
+    return order;
 }
 
 std::u16string WindowText(HWND window) {
@@ -374,23 +377,23 @@ void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16st
     // The list's own order, worked out here: its sorted insert would compare each item some
     // twenty times over with a slow comparison, and move every item after it aside.
     const auto locale = static_cast<LCID>(SendMessageW(window, LB_GETLOCALE, 0, 0));
-    std::vector<ListEntry> sorted;
-    sorted.reserve(items.size());
+    SortKeys keys;
+    keys.Reserve(items.size(), items.size() * 64);
     std::size_t characters = 0;
     bool keyed = true;
     for (const std::u16string& item : items) {
-        sorted.push_back({ListSortKey(locale, item), &item, sorted.size(), IsAscii(item)});
-        keyed = keyed && !sorted.back().key.empty();
+        keyed = keyed && AppendListSortKey(locale, item, keys.Buffer());
+        keys.Close();
         characters += item.size() + 1;
     }
-    SortLikeTheList(locale, sorted);
+    const std::vector<std::size_t> order = OrderLikeTheList(locale, items, keys);
     // Into an empty list the items go in this order; otherwise the list places each itself.
     const bool append = keyed && SendMessageW(window, LB_GETCOUNT, 0, 0) == 0;
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     SendMessageW(window, LB_INITSTORAGE, items.size(),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
-    for (const ListEntry& entry : sorted) {
-        const auto text = reinterpret_cast<LPARAM>(Wide(*entry.text));
+    for (const std::size_t item : order) {
+        const auto text = reinterpret_cast<LPARAM>(Wide(items[item]));
         if (append) {
             SendMessageW(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), text);
         } else {

@@ -1,0 +1,80 @@
+// Sorting many items by their sort keys.
+#include "app/SortKeyOrder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace orvane {
+
+void SortKeys::Reserve(std::size_t items, std::size_t bytes) {
+    ends_.reserve(items);
+    bytes_.reserve(bytes);
+}
+
+void SortKeys::Add(std::string_view key) {
+    bytes_.append(key);
+    Close();
+}
+
+std::string_view SortKeys::Key(std::size_t item) const {
+    const std::size_t start = item == 0 ? 0 : ends_[item - 1];
+    return std::string_view(bytes_).substr(start, ends_[item] - start);
+}
+
+namespace {
+
+// How many leading bytes all keys have in common.
+std::size_t SharedPrefixLength(const SortKeys& keys) {
+    if (keys.Count() == 0) return 0;
+    const std::string_view first = keys.Key(0);
+    std::size_t shared = first.size();
+    for (std::size_t item = 1; item < keys.Count() && shared > 0; ++item) {
+        const std::string_view key = keys.Key(item);
+        shared = static_cast<std::size_t>(
+            std::mismatch(first.begin(),
+                          first.begin() + static_cast<std::ptrdiff_t>(std::min(shared, key.size())),
+                          key.begin())
+                .first -
+            first.begin());
+    }
+    return shared;
+}
+
+// Up to eight bytes of `key` from `at` on, as one big-endian number, zero where the key has ended.
+std::uint64_t LeadingBytes(std::string_view key, std::size_t at) {
+    std::uint64_t leading = 0;
+    for (std::size_t b = at; b < at + 8; ++b) {
+        leading = leading << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+    }
+    return leading;
+}
+
+}  // namespace
+
+std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
+    // Keys of many similar items share a long beginning and then mostly differ within a few bytes.
+    // So each item is ranked first by the eight bytes after the shared beginning, compared as one
+    // number, and only items equal there are compared byte by byte.
+    const std::size_t shared = SharedPrefixLength(keys);
+    struct Ranked {
+        std::uint64_t leading;
+        std::size_t item;
+    };
+    std::vector<Ranked> ranked(keys.Count());
+    for (std::size_t item = 0; item < ranked.size(); ++item) {
+        ranked[item] = {LeadingBytes(keys.Key(item), shared), item};
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&keys, shared](const Ranked& a, const Ranked& b) {
+                         if (a.leading != b.leading) return a.leading < b.leading;
+                         // char_traits<char> compares bytes as unsigned values, as the keys are
+                         // meant to.
+                         return keys.Key(a.item).substr(shared) < keys.Key(b.item).substr(shared);
+                     });
+    std::vector<std::size_t> order;
+    order.reserve(ranked.size());
+    for (const Ranked& r : ranked) order.push_back(r.item);
+    return order;
+}
+
+}  // namespace orvane
