@@ -2,7 +2,9 @@
 #include "app/SortKeyOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <numeric>
 
 namespace orvane {
 
@@ -49,28 +51,48 @@ std::uint64_t LeadingBytes(std::string_view key, std::size_t at) {
     return leading;
 }
 
+struct Ranked {
+    std::uint64_t leading;  // LeadingBytes of the item's key
+    std::size_t item;
+};
+
+// Stable sort by `leading`, a byte at a time from the lowest: a pass costs one look at each item,
+// where comparing would cost some twenty, and a byte all items share needs no pass.
+void SortByLeadingBytes(std::vector<Ranked>& ranked) {
+    std::vector<Ranked> sorted(ranked.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> start{};
+        for (const Ranked& r : ranked) ++start[((r.leading >> shift) & 0xFF) + 1];
+        if (std::find(start.begin() + 1, start.end(), ranked.size()) != start.end()) continue;
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const Ranked& r : ranked) sorted[start[(r.leading >> shift) & 0xFF]++] = r;
+        ranked.swap(sorted);
+    }
+}
+
 }  // namespace
 
 std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
     // Keys of many similar items share a long beginning and then mostly differ within a few bytes.
-    // So each item is ranked first by the eight bytes after the shared beginning, compared as one
+    // So the items are first sorted by the eight bytes after the shared beginning, taken as one
     // number, and only items equal there are compared byte by byte.
     const std::size_t shared = SharedPrefixLength(keys);
-    struct Ranked {
-        std::uint64_t leading;
-        std::size_t item;
-    };
     std::vector<Ranked> ranked(keys.Count());
     for (std::size_t item = 0; item < ranked.size(); ++item) {
         ranked[item] = {LeadingBytes(keys.Key(item), shared), item};
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [&keys, shared](const Ranked& a, const Ranked& b) {
-                         if (a.leading != b.leading) return a.leading < b.leading;
-                         // char_traits<char> compares bytes as unsigned values, as the keys are
-                         // meant to.
-                         return keys.Key(a.item).substr(shared) < keys.Key(b.item).substr(shared);
-                     });
+    SortByLeadingBytes(ranked);
+    for (auto run = ranked.begin(); run != ranked.end();) {
+        const auto end = std::find_if(run, ranked.end(),
+                                      [run](const Ranked& r) { return r.leading != run->leading; });
+        if (end - run > 1) {
+            // char_traits<char> compares bytes as unsigned values, as the keys are meant to.
+            std::stable_sort(run, end, [&keys, shared](const Ranked& a, const Ranked& b) {
+                return keys.Key(a.item).substr(shared) < keys.Key(b.item).substr(shared);
+            });
+        }
+        run = end;
+    }
     std::vector<std::size_t> order;
     order.reserve(ranked.size());
     for (const Ranked& r : ranked) order.push_back(r.item);

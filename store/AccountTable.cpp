@@ -47,8 +47,16 @@ std::u16string LowerCaseLogin(const std::u16string& login) {
 
 std::int32_t FindAccount(const std::u16string& key) {
     const std::u16string wanted = LowerCaseLogin(key);
+    // The mapping keeps every unit a unit, so two logins match when they are as long and match
+    // unit by unit; no lower-case copy of each entry is made on the way through the table.
+    const auto matches = [&wanted](const std::u16string& login) {
+        return login.size() == wanted.size() &&
+               std::equal(
+                   login.begin(), login.end(), wanted.begin(),
+                   [](char16_t unit, char16_t lower) { return LowerCaseUnit(unit) == lower; });
+    };
     for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        if (LowerCaseLogin(Accounts[static_cast<std::size_t>(i)].Login) == wanted) return i;
+        if (matches(Accounts[static_cast<std::size_t>(i)].Login)) return i;
     }
     return -1;
 }

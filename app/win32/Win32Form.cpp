@@ -57,6 +57,7 @@ std::vector<std::size_t> OrderLikeTheList(LCID locale, const std::vector<std::u1
     std::vector<std::size_t> order = OrderBySortKeys(keys);
     std::vector<bool> ascii(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) ascii[i] = IsAscii(items[i]);
+    if (std::find(ascii.begin(), ascii.end(), false) == ascii.end()) return order;
     const auto before = [&](std::size_t a, std::size_t b) {
         if (ascii[a] && ascii[b]) {
             const int byKey = keys.Key(a).compare(keys.Key(b));
