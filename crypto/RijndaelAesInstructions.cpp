@@ -16,7 +16,7 @@
 
 namespace orvane {
 
-#if ORVANE_AES_INSTRUCTIONS
+#ifdef ORVANE_AES_INSTRUCTIONS
 
 namespace {
 
