@@ -76,6 +76,27 @@ ORVANE_TARGET_AES inline __m128i Gathered(__m128i low, __m128i high, const Gathe
                         _mm_shuffle_epi8(high, gather.fromHigh));
 }
 
+// One half of a block through one round: a full one, or the last, which mixes no columns.
+template <bool kEncrypt, bool kLast>
+ORVANE_TARGET_AES inline __m128i Round(__m128i state, const std::uint32_t* key) {
+    const __m128i roundKey = Load(key);
+    if constexpr (kEncrypt) {
+        return kLast ? _mm_aesenclast_si128(state, roundKey) : _mm_aesenc_si128(state, roundKey);
+    } else {
+        return kLast ? _mm_aesdeclast_si128(state, roundKey) : _mm_aesdec_si128(state, roundKey);
+    }
+}
+
+// Both halves of a block through one round with the 8 round-key words at `key`.
+template <bool kEncrypt, bool kLast>
+ORVANE_TARGET_AES inline void BlockRound(__m128i& low, __m128i& high, const std::uint32_t* key,
+                                         const Gather& toLow, const Gather& toHigh) {
+    const __m128i nextLow = Gathered(low, high, toLow);
+    const __m128i nextHigh = Gathered(low, high, toHigh);
+    low = Round<kEncrypt, kLast>(nextLow, key);
+    high = Round<kEncrypt, kLast>(nextHigh, key + 4);
+}
+
 // Both directions share this loop; they differ in the masks and the four instructions.
 template <bool kEncrypt>
 ORVANE_TARGET_AES void TransformBlocks(std::uint8_t* data, std::size_t blocks,
@@ -83,32 +104,14 @@ ORVANE_TARGET_AES void TransformBlocks(std::uint8_t* data, std::size_t blocks,
     const auto& masks = kEncrypt ? kEncryptMasks : kDecryptMasks;
     const Gather toLow = LoadGather(masks[0]);
     const Gather toHigh = LoadGather(masks[1]);
+    const std::uint32_t* lastKey = schedule + 8 * rounds;
     for (std::size_t n = 0; n < blocks; ++n, data += 32) {
-        const std::uint32_t* key = schedule;
-        __m128i low = _mm_xor_si128(Load(data), Load(key));
-        __m128i high = _mm_xor_si128(Load(data + 16), Load(key + 4));
-        for (int round = 1; round <= rounds; ++round) {
-            key += 8;
-            const __m128i nextLow = Gathered(low, high, toLow);
-            const __m128i nextHigh = Gathered(low, high, toHigh);
-            if constexpr (kEncrypt) {
-                if (round < rounds) {
-                    low = _mm_aesenc_si128(nextLow, Load(key));
-                    high = _mm_aesenc_si128(nextHigh, Load(key + 4));
-                } else {
-                    low = _mm_aesenclast_si128(nextLow, Load(key));
-                    high = _mm_aesenclast_si128(nextHigh, Load(key + 4));
-                }
-            } else {
-                if (round < rounds) {
-                    low = _mm_aesdec_si128(nextLow, Load(key));
-                    high = _mm_aesdec_si128(nextHigh, Load(key + 4));
-                } else {
-                    low = _mm_aesdeclast_si128(nextLow, Load(key));
-                    high = _mm_aesdeclast_si128(nextHigh, Load(key + 4));
-                }
-            }
+        __m128i low = _mm_xor_si128(Load(data), Load(schedule));
+        __m128i high = _mm_xor_si128(Load(data + 16), Load(schedule + 4));
+        for (const std::uint32_t* key = schedule + 8; key < lastKey; key += 8) {
+            BlockRound<kEncrypt, false>(low, high, key, toLow, toHigh);
         }
+        BlockRound<kEncrypt, true>(low, high, lastKey, toLow, toHigh);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(data), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(data + 16), high);
     }
