@@ -72,8 +72,7 @@ test::CaptionAlignment AlignmentOf(HWND control, ControlKind kind) {
 
 // A caption, measured in the font the program draws it in, has two pixels to spare at 100% on
 // each side of it in the part of its control that no other control covers; a button's caption
-// has them inside the raised edge the button draws, two pixels a side at 100%, where its focus
-// frame goes.
+// has them inside the raised edge the button draws, two pixels a side at 100%.
 void ExpectCaptionRoom(HWND form, const FormDescription& description,
                        const ControlDescription& control, int dpi) {
     HWND window = Control(form, control.name);
