@@ -24,11 +24,12 @@ constexpr std::array kMainControls{
 
 constexpr std::array kLoginControls{
     ControlDescription{"Label1", Label, u"Login:", 120, 120, 975, 255, 0, true},
-    ControlDescription{"txtuser", TextBox, u"", 1440, 120, 1815, 285, 1, true},
+    // The boxes stand far enough right that "Retype Password:" keeps room to spare before them.
+    ControlDescription{"txtuser", TextBox, u"", 1530, 120, 1725, 285, 1, true},
     ControlDescription{"Label2", Label, u"Password:", 120, 480, 975, 255, 2, true},
-    ControlDescription{"txtpass", PasswordBox, u"", 1440, 480, 1815, 285, 3, true},
+    ControlDescription{"txtpass", PasswordBox, u"", 1530, 480, 1725, 285, 3, true},
     ControlDescription{"Label3", Label, u"Retype Password:", 120, 840, 1575, 255, 4, true},
-    ControlDescription{"txtpass2", PasswordBox, u"", 1440, 840, 1815, 285, 5, true},
+    ControlDescription{"txtpass2", PasswordBox, u"", 1530, 840, 1725, 285, 5, true},
     ControlDescription{"Command1", PushButton, u"Cancel", 3480, 120, 1335, 375, 6, true},
     ControlDescription{"Command2", PushButton, u"OK", 3480, 720, 1335, 375, 7, true},
 };

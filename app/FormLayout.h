@@ -59,6 +59,10 @@ struct CaptionMargins {
     double labelWidth = 0, labelHeight = 0;
 };
 
+// Pixels at 100%, and as many more as the scale, that a label's caption keeps clear of the
+// control beside it; a button's margins keep its caption as far inside its frame.
+inline constexpr double kCaptionSparePixels = 2;
+
 inline constexpr double kSmallestFontPoints = 6;
 inline constexpr double kFontStepPoints = 0.5;
 

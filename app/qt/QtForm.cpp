@@ -39,11 +39,13 @@ QString AccessibleNameOf(const QString& labelText) {
 QFont FormFont(const FormDescription& description, qreal dpi, QFont base) {
     constexpr qreal kFallbackPoints = 9;
     const qreal preferred = base.pointSizeF() > 0 ? base.pointSizeF() : kFallbackPoints;
-    // A push button's frame and the padding the style keeps inside it.
+    // A push button's frame and the padding the style keeps inside it; a label keeps room to
+    // spare before the control beside it.
     const QStyle* style = QApplication::style();
     const qreal frame = 2.0 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
     const qreal padding = style->pixelMetric(QStyle::PM_ButtonMargin);
-    const CaptionMargins margins{frame + padding, frame, 0, 0};
+    const qreal labelSpare = 2 * kCaptionSparePixels * dpi / kBaseDpi;
+    const CaptionMargins margins{frame + padding, frame, labelSpare, 0};
     const qreal points = FittingFontSize(
         description, dpi, preferred, margins, [&base](std::u16string_view caption, double size) {
             QFont font = base;

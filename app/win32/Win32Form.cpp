@@ -147,9 +147,10 @@ TextExtent MeasureText(HDC dc, HFONT font, std::u16string_view text) {
 HFONT CreateFormFont(const FormDescription& description, int dpi) {
     const LOGFONTW system = MessageFontAt(dpi);
     const double preferred = std::abs(system.lfHeight) * 72.0 / dpi;
-    // A push button's face loses its edge and the space of its focus frame on each side.
+    // A push button's face loses its edge and the space of its focus frame on each side; a label
+    // keeps room to spare before the control beside it.
     const double scale = static_cast<double>(dpi) / kBaseDpi;
-    const CaptionMargins margins{8 * scale, 4 * scale, 0, 0};
+    const CaptionMargins margins{8 * scale, 4 * scale, 2 * kCaptionSparePixels * scale, 0};
     HDC screen = GetDC(nullptr);
     const double points =
         FittingFontSize(description, dpi, preferred, margins,

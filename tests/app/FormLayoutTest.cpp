@@ -31,7 +31,7 @@ TEST(FormLayoutTest, ControlsTakeTheirTwipsAtEveryDpi) {
         {frmMainDescription(), "Picture1", 192, {16, 0, 514, 178}},
         {frmMainDescription(), "Command1", 120, {250, 380, 81, 31}},
         {frmLoginDescription(), "Label3", 144, {12, 84, 158, 26}},
-        {frmLoginDescription(), "txtpass2", 192, {192, 112, 242, 38}},
+        {frmLoginDescription(), "txtpass2", 192, {204, 112, 230, 38}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ControlRect(ControlNamed(c.form, c.control), c.dpi), c.pixels)
@@ -92,7 +92,7 @@ TEST(FormLayoutTest, ACaptionHasTheRoomNoOtherControlCovers) {
         int twips;
     };
     const Case cases[] = {
-        {frmLoginDescription(), "Label3", 1320},  // its box starts at 1440
+        {frmLoginDescription(), "Label3", 1410},  // its box starts at 1530
         {frmLoginDescription(), "Label1", 975},
         {frmMainDescription(), "Label1", 2775},
         {frmMainDescription(), "Command1", 975},

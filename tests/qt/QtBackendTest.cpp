@@ -86,7 +86,7 @@ TEST_F(QtBackendTest, ControlsSitAtTheirTwipsInPixelsInAFixedWindow) {
         {frmMainDescription(), "Command1", {200, 304, 65, 25}},
         {frmMainDescription(), "cmdDelete", {136, 336, 57, 25}},
         {frmLoginDescription(), "Label3", {8, 56, 105, 17}},
-        {frmLoginDescription(), "txtpass2", {96, 56, 121, 19}},
+        {frmLoginDescription(), "txtpass2", {102, 56, 115, 19}},
         {frmLoginDescription(), "Command2", {232, 48, 89, 25}},
     };
     for (const Case& c : cases) {
@@ -126,7 +126,8 @@ TEST_F(QtBackendTest, EveryCaptionFitsItsControlEvenWithALargeDesktopFont) {
             const int room = box != nullptr && box->y() < label->geometry().bottom()
                                  ? box->x() - label->x()
                                  : label->width();
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), room)
+            // Two pixels to spare on each side, both of them after a left-aligned caption.
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()) + 4, room)
                 << label->text().toStdString();
         }
     }

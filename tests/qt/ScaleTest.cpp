@@ -1,6 +1,6 @@
 // The Linux program's windows at a display scale (QT_SCALE_FACTOR, set for each run): controls
-// at their twips, every caption fitting its control in the font it is drawn with, and the
-// banner covering its box from a picture at least as fine as the screen.
+// at their twips, every caption fitting its control with room to spare in the font it is drawn
+// with, and the banner covering its box from a picture at least as fine as the screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,15 +9,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/FormDescription.h"
 #include "app/qt/QtForm.h"
 #include "app/qt/QtPictureBox.h"
 #include "app/qt/QtToolkit.h"
 #include "tests/qt/QtTestApplication.h"
+#include "tests/support/CaptionSpare.h"
 
 namespace orvane {
 namespace {
@@ -41,6 +44,63 @@ class CheckingHandler : public FormHandler {
 };
 
 int At(int twips, qreal dpi) { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+
+test::Box ToBox(const QRectF& rect) {
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+test::CaptionAlignment AlignmentOf(Qt::Alignment alignment) {
+    if (alignment & Qt::AlignHCenter) return test::CaptionAlignment::Centre;
+    if (alignment & Qt::AlignRight) return test::CaptionAlignment::Right;
+    return test::CaptionAlignment::Left;
+}
+
+// A caption, measured in the font its widget draws it in, has two pixels to spare at 100% on each
+// side of it in the part of its control that no other control covers; a button's caption has
+// them inside the frame the style draws around it. Lengths are in device pixels.
+void ExpectCaptionRoom(QtForm& form, const FormDescription& description,
+                       const ControlDescription& control) {
+    const QWidget* widget = form.Control(control.name);
+    const qreal ratio = widget->devicePixelRatioF();
+    const qreal dpi = widget->screen()->logicalDotsPerInch();
+    const QFontMetricsF metrics(widget->font());
+    const QRectF box = QRectF(widget->geometry());
+    QString text;
+    QRectF face = box;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    qreal frame = 0;
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        text = button->text();
+        frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        text = label->text();
+        const int inset = label->margin() + std::max(label->indent(), 0);
+        face = QRectF(label->contentsRect().translated(box.topLeft().toPoint()))
+                   .adjusted(inset, inset, -inset, -inset);
+        alignment = label->alignment();
+    }
+    const qreal width = metrics.horizontalAdvance(text);
+    const qreal height = metrics.height();
+    qreal textLeft = face.left();
+    if (alignment & Qt::AlignHCenter) textLeft = face.left() + (face.width() - width) / 2;
+    if (alignment & Qt::AlignRight) textLeft = face.right() - width;
+    qreal textTop = face.top();
+    if (alignment & Qt::AlignVCenter) textTop = face.top() + (face.height() - height) / 2;
+
+    std::vector<test::Box> others;
+    for (const ControlDescription& other : description.controls) {
+        if (&other != &control) others.push_back(ToBox(form.Control(other.name)->geometry()));
+    }
+    const test::Spare logical = test::SpareBeside(ToBox(box), textTop, textTop + height, textLeft,
+                                                  textLeft + width, others);
+    const test::Spare room{logical.left * ratio, logical.right * ratio};
+    const qreal spare = (2 * dpi / 96 + frame) * ratio;
+    EXPECT_TRUE(test::HasRoomToSpare(room, AlignmentOf(alignment), spare))
+        << text.toStdString() << ": " << width * ratio << " px wide in a control "
+        << box.width() * ratio << " px wide leaves " << room.left << " px at its left and "
+        << room.right << " px at its right; " << spare << " px a side wanted";
+    EXPECT_LE(height, box.height()) << text.toStdString();
+}
 
 void ExpectLaidOut(QtForm& form, const FormDescription& description) {
     const qreal dpi = form.Window()->screen()->logicalDotsPerInch();
@@ -71,26 +131,7 @@ void ExpectLaidOut(QtForm& form, const FormDescription& description) {
             continue;
         }
         if (control.caption.empty()) continue;
-        QString text;
-        qreal margin = 0;
-        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-            text = button->text();
-            margin = 2 * widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-            text = label->text();
-        }
-        // A caption may run only up to the first control beside it on its row.
-        int right = box.x() + box.width();
-        for (const ControlDescription& other : description.controls) {
-            const QRect next = form.Control(other.name)->geometry();
-            if (&other != &control && next.top() < box.y() + box.height() &&
-                box.y() < next.y() + next.height() && next.x() > box.x() && next.x() < right) {
-                right = next.x();
-            }
-        }
-        const QFontMetricsF metrics(widget->font());
-        EXPECT_LE(metrics.horizontalAdvance(text) + margin, right - box.x()) << text.toStdString();
-        EXPECT_LE(metrics.height(), box.height()) << text.toStdString();
+        ExpectCaptionRoom(form, description, control);
         EXPECT_GE(widget->font().pointSizeF(), 6) << "still readable";
     }
 }

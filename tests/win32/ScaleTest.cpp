@@ -1,13 +1,16 @@
 // Orvane_Config.exe at a display scale: started in a Wine prefix whose system DPI is
 // ORVANE_WINE_DPI, both windows must be laid out from their twips at that DPI with every caption
-// fitting its control and the banner covering its box, and again after a change of scale.
+// fitting its control with room to spare and the banner covering its box, and again after a
+// change of scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/FormDescription.h"
+#include "tests/support/CaptionSpare.h"
 #include "tests/win32/ProgramDriver.h"
 
 namespace orvane::testing {
@@ -34,6 +37,11 @@ RECT RectIn(HWND form, HWND control) {
     return box;
 }
 
+test::Box ToBox(const RECT& rect) {
+    return {static_cast<double>(rect.left), static_cast<double>(rect.top),
+            static_cast<double>(rect.right), static_cast<double>(rect.bottom)};
+}
+
 // What a control shows, measured inside the program in the control's own font.
 SIZE ContentExtent(HWND form, std::string_view control) {
     static const UINT message = RegisterWindowMessageW(L"OrvaneConfig.ContentExtent");
@@ -41,6 +49,61 @@ SIZE ContentExtent(HWND form, std::string_view control) {
     SendMessageTimeoutW(form, message, static_cast<WPARAM>(GetDlgCtrlID(Control(form, control))), 0,
                         SMTO_NORMAL, 30000, &result);
     return {LOWORD(result), HIWORD(result)};
+}
+
+// Where the control draws its caption across its width, from its own style.
+test::CaptionAlignment AlignmentOf(HWND control, ControlKind kind) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    if (kind == ControlKind::PushButton) {
+        const DWORD across = style & (BS_LEFT | BS_RIGHT);
+        if (across == BS_LEFT) return test::CaptionAlignment::Left;
+        if (across == BS_RIGHT) return test::CaptionAlignment::Right;
+        return test::CaptionAlignment::Centre;
+    }
+    switch (style & SS_TYPEMASK) {
+        case SS_CENTER:
+            return test::CaptionAlignment::Centre;
+        case SS_RIGHT:
+            return test::CaptionAlignment::Right;
+        default:
+            return test::CaptionAlignment::Left;
+    }
+}
+
+// A caption, measured in the font the program draws it in, has two pixels to spare at 100% on
+// each side of it in the part of its control that no other control covers; a button's caption
+// has them inside the raised edge the button draws, two pixels a side at 100%.
+void ExpectCaptionRoom(HWND form, const FormDescription& description,
+                       const ControlDescription& control, int dpi) {
+    HWND window = Control(form, control.name);
+    const RECT box = RectIn(form, window);
+    const SIZE shown = ContentExtent(form, control.name);
+    const bool button = control.kind == ControlKind::PushButton;
+    const test::CaptionAlignment alignment = AlignmentOf(window, control.kind);
+
+    double textLeft = box.left;
+    if (alignment == test::CaptionAlignment::Centre) {
+        textLeft = box.left + (box.right - box.left - shown.cx) / 2.0;
+    } else if (alignment == test::CaptionAlignment::Right) {
+        textLeft = box.right - shown.cx;
+    }
+    // A label writes from its top, a button in the middle of its height.
+    const double textTop = button ? box.top + (box.bottom - box.top - shown.cy) / 2.0 : box.top;
+    std::vector<test::Box> others;
+    for (const ControlDescription& other : description.controls) {
+        if (&other == &control) continue;
+        others.push_back(ToBox(RectIn(form, Control(form, other.name))));
+    }
+    const test::Spare room = test::SpareBeside(ToBox(box), textTop, textTop + shown.cy, textLeft,
+                                               textLeft + shown.cx, others);
+    const double scale = dpi / 96.0;
+    const double spare = 2 * scale + (button ? 2 * scale : 0);
+    EXPECT_TRUE(test::HasRoomToSpare(room, alignment, spare))
+        << "caption " << shown.cx << " px wide in a control " << box.right - box.left
+        << " px wide leaves " << room.left << " px at its left and " << room.right
+        << " px at its right; " << spare << " px a side wanted";
+    EXPECT_LE(shown.cy, box.bottom - box.top) << "caption height";
+    EXPECT_GE(shown.cy, MulDiv(8, dpi, 96)) << "a caption still readable";
 }
 
 void ExpectLaidOutAt(HWND form, const FormDescription& description, int dpi) {
@@ -67,20 +130,7 @@ void ExpectLaidOutAt(HWND form, const FormDescription& description, int dpi) {
             continue;
         }
         if (control.caption.empty()) continue;
-        // A label's caption may run only up to the first control beside it on its row.
-        LONG right = box.right;
-        for (const ControlDescription& other : description.controls) {
-            const RECT next = RectIn(form, Control(form, other.name));
-            if (&other != &control && next.top < box.bottom && box.top < next.bottom &&
-                next.left > box.left && next.left < right) {
-                right = next.left;
-            }
-        }
-        // A button keeps its edge and focus frame clear: three pixels a side at 100%.
-        const LONG margin = control.kind == ControlKind::PushButton ? 2 * MulDiv(3, dpi, 96) : 0;
-        EXPECT_LE(shown.cx + margin, right - box.left) << "caption width " << shown.cx;
-        EXPECT_LE(shown.cy, box.bottom - box.top) << "caption height";
-        EXPECT_GE(shown.cy, MulDiv(8, dpi, 96)) << "a caption still readable";
+        ExpectCaptionRoom(form, description, control, dpi);
     }
 }
 
