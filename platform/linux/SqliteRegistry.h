@@ -40,6 +40,9 @@ class SqliteRegistry final : public RegistryApi {
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
     StoreCheck CheckUserStore() override;
     bool SetAsideUserStore() override;
+    RegFailure LastFailure() const override;
+    // Names the store's file: one the user may not open or change, a busy one, a full disk, ...
+    std::u16string FailureAdvice(const RegFailure& failure) const override;
 
   private:
     struct Store;
@@ -53,12 +56,23 @@ class SqliteRegistry final : public RegistryApi {
         std::string path;  // as stored, in UTF-8
         bool writable;
         bool empty;  // the file holds no tables yet: every value is missing
+        RegKey root = kNoKey;
     };
 
     const Store* StoreFor(RegKey root) const;
     RegKey Remember(OpenedKey opened);
     RegStatus OpenStore(const Store& store, Connection& connection);
     static RegStatus BeginWrite(const Store& store, sqlite3* db, bool& empty);
+    // The operations themselves; the public ones note their failures for FailureAdvice.
+    RegStatus DoOpenKey(RegKey root, const std::u16string& path, RegKey& key);
+    RegStatus DoCreateKey(RegKey root, const std::u16string& path, RegKey& key);
+    RegStatus DoQueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                           std::uint8_t* data, std::uint32_t& size);
+    RegStatus DoSetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                         const std::uint8_t* data, std::uint32_t size);
+    RegStatus DoDeleteKey(RegKey root, const std::u16string& path);
+    RegStatus Noted(RegKey root, const std::u16string& path, bool writing, RegStatus status);
+    RegStatus NotedFor(RegKey key, bool writing, RegStatus status);
 
     std::unique_ptr<Store> user_;
     std::unique_ptr<Store> machine_;
@@ -68,6 +82,9 @@ class SqliteRegistry final : public RegistryApi {
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;
     std::string setAsideTo_;
+    // Where the last opening of the user's store kept a journal that did not belong to it.
+    std::string strayJournalKeptAs_;
+    RegFailure lastFailure_;
 };
 
 }  // namespace orvane

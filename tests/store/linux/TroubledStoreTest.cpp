@@ -189,7 +189,10 @@ TEST_F(TroubledStoreTest, ABusyStoreIsWaitedForOnceAndNeverReadAsEmpty) {
             } else {
                 EXPECT_EQ(start.outcome, LoadOutcome::Ended);
                 ASSERT_EQ(start.messages.size(), 1u);
-                ExpectBox(start.messages[0], kUnreadableWarning, MessageIcon::Warning);
+                ExpectBox(start.messages[0],
+                          u"The saved accounts could not be read. Close other programs that use "
+                          u"them, then start Orvane Config again.",
+                          MessageIcon::Warning);
                 EXPECT_TRUE(Logins().empty());
                 EXPECT_EQ(ReadFile(file), before) << "the store was changed";
                 EXPECT_FALSE(fs::exists(file + "-journal"));
