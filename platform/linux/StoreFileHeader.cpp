@@ -49,7 +49,8 @@ StoreFileHeader ReadStoreFileHeader(const std::string& file) {
     if (got == 0) {
         return StoreFileHeader::Empty;
     }
-    if (got < static_cast<ssize_t>(sizeof kMagic) || std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+    if (got < static_cast<ssize_t>(sizeof kMagic) ||
+        std::memcmp(header, kMagic, sizeof kMagic) != 0) {
         return StoreFileHeader::NotDatabase;
     }
     if (got < static_cast<ssize_t>(sizeof header)) {

@@ -105,8 +105,8 @@ class WindowsRegistry final : public RegistryApi {
         if (size > 0) {
             std::memcpy(padded.data(), data, size);
         }
-        return NotedFor(key, RegSetValueExW(OpenHandle(key), Wide(name), 0, type, padded.data(), size),
-                        true);
+        return NotedFor(
+            key, RegSetValueExW(OpenHandle(key), Wide(name), 0, type, padded.data(), size), true);
     }
 
     void CloseKey(RegKey key) override {

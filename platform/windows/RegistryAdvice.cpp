@@ -41,8 +41,9 @@ std::u16string RegistryFailureAdvice(const RegFailure& failure) {
                               : u"The saved accounts could not be read from the registry key ";
     text += key + u". " + SystemErrorText(failure.status);
     if (text.back() != u'.') text += u'.';
-    text += failure.writing ? u" Check that you may change this key, then start Orvane Config again."
-                            : u" Check that you may read this key, then start Orvane Config again.";
+    text += failure.writing
+                ? u" Check that you may change this key, then start Orvane Config again."
+                : u" Check that you may read this key, then start Orvane Config again.";
     return text;
 }
 

@@ -364,7 +364,6 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     EXPECT_EQ(Mode(file), 0600U);
 }
 
-
 // Writes `sql` into a copy of the store in WAL mode from another process, which then dies before
 // any checkpoint: its log is left beside the copy, full of frames.
 void WriteInWalModeAndDie(const std::string& file, const std::string& sql) {
@@ -442,8 +441,8 @@ TEST_F(TroubledStoreTest, AStrayLogIsSetAsideBeforeTheStoreIsRead) {
 TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode) {
     SaveAccounts(file);
     const Bytes other = *EncryptText(u"OVdora\0pd\0\0"s, GetPassPhrase());
-    WriteInWalModeAndDie(file, "UPDATE reg_values SET data = X'" + Hex(other) +
-                                   "' WHERE name = 'Data'");
+    WriteInWalModeAndDie(file,
+                         "UPDATE reg_values SET data = X'" + Hex(other) + "' WHERE name = 'Data'");
 
     const Start start = StartOn(file);
     EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
