@@ -16,10 +16,12 @@ namespace orvane {
 // key from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey
 // holds the store's write lock until it is closed, so close it promptly and open no second
 // key of the same store for writing meanwhile. A store file that is missing reads as an empty
-// root; one that is damaged, foreign or write-protected fails the operations it cannot serve,
-// and a store file is written only when it holds this store's layout (or nothing) and passes a
-// SQLite integrity check. All waits for another process's lock share one span of 5 s (see the
-// .cpp). One object serves one thread.
+// root; one that is damaged (any file of other bytes than SQLite's), foreign or write-protected
+// fails the operations it cannot serve, and a store file is written only when it holds this
+// store's layout (or nothing) and passes a SQLite integrity check; one in WAL mode is switched
+// back to the rollback journal first. Before each opening, a write-ahead log lying beside a file
+// in rollback-journal mode, which SQLite would apply, is set aside. All waits for another
+// process's lock share one span of 5 s (see the .cpp). One object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
     // The database files of the two roots. An empty path leaves that root unreachable.

@@ -70,18 +70,20 @@ bool SetAsideStrayJournal(const std::string& target, std::string& keptAs) {
     if (::lstat(wal.c_str(), &info) != 0) {
         return errno == ENOENT;
     }
-    // An empty log holds nothing to apply; SQLite removes it itself.
+    // SQLite passes over an empty log, as it holds nothing to apply.
     if (S_ISREG(info.st_mode) && info.st_size == 0) {
         return true;
     }
     std::string walTo = wal + ".stray";
     std::string shmTo = shm + ".stray";
-    for (int n = 2; Exists(walTo) || Exists(shmTo); ++n) {
+    // A name another process takes meanwhile is passed over like one taken before.
+    for (int n = 2;; ++n) {
+        if (!Exists(walTo) && !Exists(shmTo)) {
+            if (RenameNew(wal, walTo)) break;
+            if (errno != EEXIST) return false;
+        }
         walTo = wal + ".stray." + std::to_string(n);
         shmTo = shm + ".stray." + std::to_string(n);
-    }
-    if (!RenameNew(wal, walTo)) {
-        return false;
     }
     // The index goes with its log where it can; left behind without the log, it changes nothing.
     if (Exists(shm)) RenameNew(shm, shmTo);

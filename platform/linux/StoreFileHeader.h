@@ -6,8 +6,8 @@
 namespace orvane {
 
 enum class StoreFileHeader {
-    Empty,        // no bytes at all: a database with nothing in it
-    NotDatabase,  // bytes, but not SQLite's: SQLite would take a short one for an empty database
+    Empty,            // no bytes at all: a database with nothing in it
+    NotDatabase,      // other bytes (SQLite takes a short run of them for an empty database)
     RollbackJournal,  // a database in rollback-journal mode, as this store keeps its files
     WriteAheadLog,    // a database that another program switched to WAL mode
     Other,            // a database header too short to say, or of a mode SQLite will judge itself

@@ -495,8 +495,11 @@ TEST_F(TroubledStoreTest, AValueOfTheWrongKindIsAnotherTypeOrDamageNeverALockOut
         {"VC", "data", "1", Outcome::Accounts},
         {"VC", "data", "1.0", Outcome::Accounts},
         {"VC", "data", "CAST(X'01000000' AS TEXT)", Outcome::Accounts},
+        {"VC", "data", "NULL", Outcome::Accounts},
         {"VC", "type", "4.0", Outcome::Damaged},
         {"VC", "type", "'4'", Outcome::Damaged},
+        {"VC", "type", "X'04'", Outcome::Damaged},
+        {"VC", "type", "NULL", Outcome::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + "." + c.column + " = " + c.sql);
