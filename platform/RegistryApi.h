@@ -38,6 +38,20 @@ struct StoreCheck {
     StoreCondition condition = StoreCondition::Sound;
     // Damaged: where SetAsideUserStore would keep the file. Foreign: the file at the store's place.
     std::u16string path;
+    // Where a journal found beside the file, which did not belong to it, was kept before the file
+    // was opened, so that it could not change what is read; empty when there was none. Set
+    // whatever the condition.
+    std::u16string strayJournalKeptAs;
+};
+
+// An operation that failed for another reason than "not found" or a buffer too small: on which
+// root and key, with which status, and whether it was to change the store. A status of kRegOk
+// means that no operation has failed.
+struct RegFailure {
+    RegKey root = kNoKey;
+    std::u16string path;
+    RegStatus status = kRegOk;
+    bool writing = false;
 };
 
 // Contract shared by both backends. Key paths are backslash-separated and, like value names,
@@ -78,6 +92,14 @@ class RegistryApi {
     // Renames the damaged file to the path CheckUserStore named, so that the root starts empty.
     // False when it could not.
     virtual bool SetAsideUserStore() { return false; }
+
+    // The last operation of this object that failed (see RegFailure), CheckUserStore and
+    // SetAsideUserStore included.
+    virtual RegFailure LastFailure() const = 0;
+
+    // What the user is told when the settings cannot be read or kept because of `failure`: what
+    // failed and what may help, in this platform's own words. Names the file or key concerned.
+    virtual std::u16string FailureAdvice(const RegFailure& failure) const = 0;
 };
 
 }  // namespace orvane

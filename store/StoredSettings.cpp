@@ -64,9 +64,11 @@ bool MoveLegacySettings(RegistryApi& registry) {
     return true;
 }
 
-LoadOutcome CannotRead(MessageBoxApi& messages) {
-    messages.ShowMessage(kUnreadableWarning, MessageIcon::Warning, MessageButtons::Ok,
-                         kApplicationTitle);
+// The advice names what failed last in the platform's own words: a busy file, a key or file the
+// user may not read, ...
+LoadOutcome CannotRead(RegistryApi& registry, MessageBoxApi& messages) {
+    messages.ShowMessage(registry.FailureAdvice(registry.LastFailure()), MessageIcon::Warning,
+                         MessageButtons::Ok, kApplicationTitle);
     return LoadOutcome::Ended;
 }
 
@@ -74,6 +76,10 @@ LoadOutcome CannotRead(MessageBoxApi& messages) {
 // agrees to start with an empty list.
 bool StoreUsable(RegistryApi& registry, MessageBoxApi& messages) {
     const StoreCheck check = registry.CheckUserStore();
+    if (!check.strayJournalKeptAs.empty()) {
+        messages.ShowMessage(StrayJournalNotice(check.strayJournalKeptAs), MessageIcon::Warning,
+                             MessageButtons::Ok, kApplicationTitle);
+    }
     switch (check.condition) {
         case StoreCondition::Sound:
             return true;
@@ -92,7 +98,7 @@ bool StoreUsable(RegistryApi& registry, MessageBoxApi& messages) {
         case StoreCondition::Unreadable:
             break;
     }
-    CannotRead(messages);
+    CannotRead(registry, messages);
     return false;
 }
 
@@ -110,6 +116,12 @@ std::u16string ForeignStoreWarning(const std::u16string& file) {
            u"another file, then start Orvane Config again.";
 }
 
+std::u16string StrayJournalNotice(const std::u16string& keptAs) {
+    return u"A journal file that did not belong to the saved accounts was found beside them. It "
+           u"was set aside, unused, as " +
+           keptAs + u"; the saved accounts are read as they are.";
+}
+
 LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
     const ByteArray readDefault = kNothingMovedMarker;
     ResetAccountTable();
@@ -119,14 +131,14 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
     std::int32_t moveDone = 0;
     if (!Readable(
             RegCheckedReadDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 0, moveDone))) {
-        return CannotRead(messages);
+        return CannotRead(registry, messages);
     }
-    if (moveDone == 0 && !MoveLegacySettings(registry)) return CannotRead(messages);
+    if (moveDone == 0 && !MoveLegacySettings(registry)) return CannotRead(registry, messages);
 
     ByteArray data;
     if (!Readable(
             RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, kData, readDefault, data))) {
-        return CannotRead(messages);
+        return CannotRead(registry, messages);
     }
     if (data->size() <= 2) {
         messages.ShowMessage(kFirstRunNotice, MessageIcon::Information, MessageButtons::Ok,
@@ -141,7 +153,7 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
         // the warning, so that nothing saved elsewhere while it is open is overwritten.
         if (*data != kInvalidDataMarker) {
             RegWriteBinary(registry, kCurrentUser, kSettingsKey, kDataInvalid, data);
-            if (!Reads(registry, kDataInvalid, *data)) return CannotRead(messages);
+            if (!Reads(registry, kDataInvalid, *data)) return CannotRead(registry, messages);
         }
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
         messages.ShowMessage(kInvalidDataWarning, MessageIcon::Warning, MessageButtons::Ok,

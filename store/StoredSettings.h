@@ -20,12 +20,12 @@ inline constexpr char16_t kFirstRunNotice[] =
 inline constexpr char16_t kInvalidDataWarning[] =
     u"Protected data is invalid. You have to re-add all accounts.";
 inline constexpr char16_t kSaveFailedWarning[] = u"Settings could not be saved.";
-inline constexpr char16_t kUnreadableWarning[] =
-    u"The saved accounts could not be read. Close other programs that use them, then start "
-    u"Orvane Config again.";
-// Each names a file: the damaged one as it will be kept, or the one at the store's place.
+// Each names a file: the damaged one as it will be kept, the one at the store's place, or a
+// journal that did not belong to the store as it was kept. (When the store cannot be read, the
+// platform's registry gives the advice: RegistryApi::FailureAdvice.)
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
 std::u16string ForeignStoreWarning(const std::u16string& file);
+std::u16string StrayJournalNotice(const std::u16string& keptAs);
 
 enum class LoadOutcome {
     Loaded,  // the table holds what the store held; the program goes on

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/StoreFileHeader.h"
 #include "platform/linux/Utf8.h"
 
 namespace orvane {
@@ -36,6 +37,9 @@ constexpr RegStatus kMoreData = kRegMoreData;
 constexpr RegStatus kBadDatabase = 1009;
 constexpr RegStatus kCannotWrite = 1013;
 constexpr RegStatus kIoFailed = 1016;
+
+// The registry's REG_NONE: the type reported for data that holds no bytes.
+constexpr std::uint32_t kRegNone = 0;
 
 // Long enough to wait out another process's short write, short enough not to hang the GUI. All
 // waits share one such span, and the next span opens only once kLockWaitPeriod has passed since
@@ -280,7 +284,8 @@ RegStatus IntegrityCheck(sqlite3* db) {
                : kBadDatabase;
 }
 
-// A store some other program switched to WAL, against its layout's rule, is read but not written.
+// A store some other program switched to WAL, against its layout's rule, is written only once it is
+// back in rollback-journal mode.
 bool InWalMode(sqlite3* db) {
     Statement mode(db, "PRAGMA journal_mode");
     if (mode.Step() != SQLITE_ROW) {
@@ -288,6 +293,48 @@ bool InWalMode(sqlite3* db) {
     }
     const auto* text = sqlite3_column_text(mode.get(), 0);
     return text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "wal") == 0;
+}
+
+// kBadDatabase when a row of reg_values cannot be a value at all: its type is no number from 0 to
+// 4294967295 (NULL, text, a real number, bytes), which the table's checks forbid but a copy of the
+// table made without them may hold. Data of any kind can be read (see QueryValue), and a key or
+// name that is not text is simply never found.
+RegStatus CheckValueRows(sqlite3* db) {
+    Statement find(db,
+                   "SELECT 1 FROM reg_values WHERE typeof(type) != 'integer' OR type < 0 OR "
+                   "type > 4294967295 LIMIT 1");
+    const int status = find.Step();
+    if (status == SQLITE_ROW) {
+        return kBadDatabase;
+    }
+    return status == SQLITE_DONE ? kRegOk : StatusOf(status);
+}
+
+// Switches a store that another program put in WAL mode back to the rollback journal, its log
+// checkpointed into the file first. SQLite cannot do that inside a transaction, so the layout is
+// read in one of its own: another program's database keeps its mode.
+RegStatus LeaveWalMode(sqlite3* db) {
+    Layout layout = Layout::Foreign;
+    RegStatus status = Exec(db, "BEGIN");
+    if (status == kRegOk) {
+        status = ReadLayout(db, layout);
+    }
+    Exec(db, "COMMIT");
+    if (status != kRegOk) {
+        return status;
+    }
+    if (layout != Layout::Ours && layout != Layout::Empty) {
+        return kAccessDenied;
+    }
+    Statement mode(db, "PRAGMA journal_mode = DELETE");
+    const int stepped = mode.Step();
+    if (stepped != SQLITE_ROW) {
+        return StatusOf(stepped);
+    }
+    const auto* text = sqlite3_column_text(mode.get(), 0);
+    return text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "delete") == 0
+               ? kRegOk
+               : kLockViolation;
 }
 
 // Makes every missing folder on the way to `file`. One that exists is left as it is.
@@ -437,6 +484,30 @@ RegStatus SqliteRegistry::OpenStore(const Store& store, Connection& connection) 
     if (::stat(store.file.c_str(), &info) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied;
     }
+    // What SQLite would get wrong is looked at first: it takes a short file of other bytes for an
+    // empty database, and applies a log beside a file that has none of its own.
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        switch (ReadStoreFileHeader(store.file)) {
+            case StoreFileHeader::Unreadable:
+                return errno == EACCES || errno == EPERM ? kAccessDenied : kIoFailed;
+            case StoreFileHeader::NotDatabase:
+                return kBadDatabase;
+            case StoreFileHeader::RollbackJournal: {
+                const std::optional<std::string> target = TargetOf(store.file);
+                std::string keptAs;
+                // Never opened with a log it could not move away from it.
+                if (!target || !SetAsideStrayJournal(*target, keptAs)) {
+                    return kCannotWrite;
+                }
+                if (!keptAs.empty() && &store == user_.get()) {
+                    strayJournalKeptAs_ = keptAs;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
     // A relative name is made explicit so that it can never be read as a "file:" URI.
     const std::string name = store.file.front() == '/' ? store.file : "./" + store.file;
     sqlite3* db = nullptr;
@@ -449,7 +520,7 @@ RegStatus SqliteRegistry::OpenStore(const Store& store, Connection& connection) 
     }
     sqlite3_busy_handler(db, WaitForLock, &wait_->opened);
     // Settings of this connection only. The journal mode is left as the file has it: switching
-    // another program's database out of WAL would write into it. Ours never leave DELETE.
+    // another program's database out of WAL would write into it. BeginWrite switches ours back.
     Exec(db, "PRAGMA synchronous = FULL");
     Exec(db, "PRAGMA foreign_keys = ON");
     return kRegOk;
@@ -483,6 +554,46 @@ RegKey SqliteRegistry::Remember(OpenedKey opened) {
 }
 
 RegStatus SqliteRegistry::OpenKey(RegKey root, const std::u16string& path, RegKey& key) {
+    return Noted(root, path, false, DoOpenKey(root, path, key));
+}
+
+RegStatus SqliteRegistry::CreateKey(RegKey root, const std::u16string& path, RegKey& key) {
+    return Noted(root, path, true, DoCreateKey(root, path, key));
+}
+
+RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                                     std::uint8_t* data, std::uint32_t& size) {
+    return NotedFor(key, false, DoQueryValue(key, name, type, data, size));
+}
+
+RegStatus SqliteRegistry::SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                                   const std::uint8_t* data, std::uint32_t size) {
+    return NotedFor(key, true, DoSetValue(key, name, type, data, size));
+}
+
+RegStatus SqliteRegistry::DeleteKey(RegKey root, const std::u16string& path) {
+    return Noted(root, path, true, DoDeleteKey(root, path));
+}
+
+RegStatus SqliteRegistry::Noted(RegKey root, const std::u16string& path, bool writing,
+                                RegStatus status) {
+    if (status != kRegOk && status != kFileNotFound && status != kMoreData) {
+        lastFailure_ = RegFailure{root, path, status, writing};
+    }
+    return status;
+}
+
+RegStatus SqliteRegistry::NotedFor(RegKey key, bool writing, RegStatus status) {
+    const auto opened = keys_.find(key);
+    const RegKey root = opened == keys_.end() ? kNoKey : opened->second.root;
+    const std::u16string path =
+        opened == keys_.end() ? std::u16string() : NameFromUtf8(opened->second.path);
+    return Noted(root, path, writing, status);
+}
+
+RegFailure SqliteRegistry::LastFailure() const { return lastFailure_; }
+
+RegStatus SqliteRegistry::DoOpenKey(RegKey root, const std::u16string& path, RegKey& key) {
     key = kNoKey;
     const Store* store = StoreFor(root);
     if (store == nullptr) {
@@ -519,15 +630,20 @@ RegStatus SqliteRegistry::OpenKey(RegKey root, const std::u16string& path, RegKe
             return found;
         }
     }
-    key = Remember(OpenedKey{std::move(db), stored, false, empty});
+    key = Remember(OpenedKey{std::move(db), stored, false, empty, root});
     return kRegOk;
 }
 
 // Takes the write lock of a store and makes sure that it may be written: our own layout (set up
-// now when the file is empty), undamaged, and no wider than its mode.
+// now when the file is empty), undamaged, in rollback-journal mode and no wider than its mode.
 RegStatus SqliteRegistry::BeginWrite(const Store& store, sqlite3* db, bool& empty) {
     if (sqlite3_db_readonly(db, "main") != 0) {
         return kAccessDenied;
+    }
+    if (InWalMode(db)) {
+        if (const RegStatus status = LeaveWalMode(db); status != kRegOk) {
+            return status;
+        }
     }
     if (const RegStatus status = Exec(db, "BEGIN IMMEDIATE"); status != kRegOk) {
         return status;
@@ -549,7 +665,7 @@ RegStatus SqliteRegistry::BeginWrite(const Store& store, sqlite3* db, bool& empt
     return kRegOk;
 }
 
-RegStatus SqliteRegistry::CreateKey(RegKey root, const std::u16string& path, RegKey& key) {
+RegStatus SqliteRegistry::DoCreateKey(RegKey root, const std::u16string& path, RegKey& key) {
     key = kNoKey;
     const Store* store = StoreFor(root);
     if (store == nullptr) {
@@ -595,12 +711,12 @@ RegStatus SqliteRegistry::CreateKey(RegKey root, const std::u16string& path, Reg
         }
         stored = wanted;
     }
-    key = Remember(OpenedKey{std::move(db), stored, true, false});
+    key = Remember(OpenedKey{std::move(db), stored, true, false, root});
     return kRegOk;
 }
 
-RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
-                                     std::uint8_t* data, std::uint32_t& size) {
+RegStatus SqliteRegistry::DoQueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                                       std::uint8_t* data, std::uint32_t& size) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
         return kInvalidHandle;
@@ -612,9 +728,9 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
     // The bytes themselves are read last, through incremental blob I/O, straight from the
     // store's pages into the caller's buffer: length(data) is answered without reading them, and
     // a value can run to megabytes. Both happen in the one read transaction the query holds.
-    Statement query(
-        opened->second.db.get(),
-        "SELECT type, length(data), rowid FROM reg_values WHERE key = ?1 AND name = ?2");
+    Statement query(opened->second.db.get(),
+                    "SELECT type, length(data), rowid, typeof(data) FROM reg_values "
+                    "WHERE key = ?1 AND name = ?2");
     if (!query.Bind(1, opened->second.path) || !query.Bind(2, *valueName)) {
         return StatusOf(sqlite3_errcode(opened->second.db.get()));
     }
@@ -626,13 +742,36 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
         return StatusOf(status);
     }
     const std::int64_t storedType = sqlite3_column_int64(query.get(), 0);
-    const std::int64_t length = sqlite3_column_int64(query.get(), 1);
-    // A type that is no number of 32 bits cannot be reported: the value is unreadable.
+    std::int64_t length = sqlite3_column_int64(query.get(), 1);
+    const std::int64_t row = sqlite3_column_int64(query.get(), 2);
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 3));
+    // A type that is no number of 32 bits cannot be reported: the row is no value at all. The
+    // start finds such rows in the user's store before it reads (CheckUserStore).
     if (sqlite3_column_type(query.get(), 0) != SQLITE_INTEGER || storedType < 0 ||
-        storedType > UINT32_MAX || length < 0 || length > INT32_MAX) {
+        storedType > UINT32_MAX || kind == nullptr) {
         return kBadDatabase;
     }
     type = static_cast<std::uint32_t>(storedType);
+    if (std::strcmp(kind, "integer") == 0 || std::strcmp(kind, "real") == 0) {
+        // Data that is a number holds no bytes: a value of no type the program reads, which reads
+        // as the default and is left as it is until it is written over.
+        type = kRegNone;
+        length = 0;
+    } else if (std::strcmp(kind, "text") == 0) {
+        // Text is read as its bytes; length() counted its characters.
+        Statement bytes(opened->second.db.get(),
+                        "SELECT length(CAST(data AS BLOB)) FROM reg_values WHERE rowid = ?1");
+        if (!bytes.Bind(1, row)) {
+            return StatusOf(sqlite3_errcode(opened->second.db.get()));
+        }
+        if (const int counted = bytes.Step(); counted != SQLITE_ROW) {
+            return StatusOf(counted == SQLITE_DONE ? SQLITE_ERROR : counted);
+        }
+        length = sqlite3_column_int64(bytes.get(), 0);
+    }
+    if (length < 0 || length > INT32_MAX) {
+        return kBadDatabase;
+    }
     const auto stored = static_cast<std::uint32_t>(length);
     if (data == nullptr) {
         size = stored;
@@ -643,8 +782,7 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
         return kMoreData;
     }
     if (stored > 0) {
-        if (const int read = ReadBlob(opened->second.db.get(), sqlite3_column_int64(query.get(), 2),
-                                      data, stored);
+        if (const int read = ReadBlob(opened->second.db.get(), row, data, stored);
             read != SQLITE_OK) {
             return StatusOf(read);
         }
@@ -653,8 +791,8 @@ RegStatus SqliteRegistry::QueryValue(RegKey key, const std::u16string& name, std
     return kRegOk;
 }
 
-RegStatus SqliteRegistry::SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
-                                   const std::uint8_t* data, std::uint32_t size) {
+RegStatus SqliteRegistry::DoSetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                                     const std::uint8_t* data, std::uint32_t size) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
         return kInvalidHandle;
@@ -688,13 +826,14 @@ void SqliteRegistry::CloseKey(RegKey key) {
         return;
     }
     // A commit that fails (the lock not granted in time, a full disk) drops the write whole.
-    if (Exec(opened->second.db.get(), "COMMIT") != kRegOk) {
+    if (const RegStatus status = Exec(opened->second.db.get(), "COMMIT"); status != kRegOk) {
+        NotedFor(key, opened->second.writable, status);
         Exec(opened->second.db.get(), "ROLLBACK");
     }
     keys_.erase(opened);
 }
 
-RegStatus SqliteRegistry::DeleteKey(RegKey root, const std::u16string& path) {
+RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     const Store* store = StoreFor(root);
     if (store == nullptr) {
         return kInvalidHandle;
@@ -738,23 +877,29 @@ RegStatus SqliteRegistry::DeleteKey(RegKey root, const std::u16string& path) {
 StoreCheck SqliteRegistry::CheckUserStore() {
     setAsideFrom_.clear();
     setAsideTo_.clear();
+    strayJournalKeptAs_.clear();
     const std::string& file = user_->file;
     struct stat info {};
     if (file.empty() || ::stat(file.c_str(), &info) != 0) {
-        return file.empty() || errno == ENOENT || errno == ENOTDIR
-                   ? StoreCheck{}
-                   : StoreCheck{StoreCondition::Unreadable, {}};
+        if (file.empty() || errno == ENOENT || errno == ENOTDIR) {
+            return {};
+        }
+        // A folder on the way that the user may not search, say.
+        Noted(kCurrentUser, u"", false, kAccessDenied);
+        return {StoreCondition::Unreadable, {}, {}};
     }
     if (!S_ISREG(info.st_mode)) {
-        return {StoreCondition::Foreign, NameFromUtf8(file)};
+        return {StoreCondition::Foreign, NameFromUtf8(file), {}};
     }
     // An empty file is an empty database: one made for this store, or left by a first write
     // that did not get further.
     if (info.st_size == 0) {
         return {};
     }
+    StoreCheck check;
     Connection db;
     RegStatus status = OpenStore(*user_, db);
+    check.strayJournalKeptAs = NameFromUtf8(strayJournalKeptAs_);
     Layout layout = Layout::Foreign;
     if (status == kRegOk) {
         status = Exec(db.get(), "BEGIN");
@@ -763,25 +908,36 @@ StoreCheck SqliteRegistry::CheckUserStore() {
         status = ReadLayout(db.get(), layout);
     }
     if (status == kRegOk && layout == Layout::Foreign) {
-        return {StoreCondition::Foreign, NameFromUtf8(file)};
+        check.condition = StoreCondition::Foreign;
+        check.path = NameFromUtf8(file);
+        return check;
     }
     if (status == kRegOk) {
         status = IntegrityCheck(db.get());
     }
+    if (status == kRegOk && layout == Layout::Ours) {
+        status = CheckValueRows(db.get());
+    }
     if (status == kRegOk) {
-        return {};
+        return check;
     }
     if (status != kBadDatabase) {
-        return {StoreCondition::Unreadable, {}};
+        Noted(kCurrentUser, u"", false, status);
+        check.condition = StoreCondition::Unreadable;
+        return check;
     }
     // The rules apply to the file a link leads to: that file is the one kept aside.
     const std::optional<std::string> target = TargetOf(file);
     if (!target) {
-        return {StoreCondition::Unreadable, {}};
+        Noted(kCurrentUser, u"", false, kAccessDenied);
+        check.condition = StoreCondition::Unreadable;
+        return check;
     }
     setAsideFrom_ = *target;
     setAsideTo_ = SetAsidePath(*target);
-    return {StoreCondition::Damaged, NameFromUtf8(setAsideTo_)};
+    check.condition = StoreCondition::Damaged;
+    check.path = NameFromUtf8(setAsideTo_);
+    return check;
 }
 
 bool SqliteRegistry::SetAsideUserStore() {
@@ -803,10 +959,48 @@ bool SqliteRegistry::SetAsideUserStore() {
         setAsideFrom_.clear();
         return true;
     }
+    const int error = errno;
     for (const std::string& suffix : moved) {
         RenameNew(setAsideTo_ + suffix, setAsideFrom_ + suffix);
     }
+    Noted(kCurrentUser, u"", true,
+          error == EACCES || error == EPERM || error == EROFS ? kAccessDenied : kCannotWrite);
     return false;
+}
+
+std::u16string SqliteRegistry::FailureAdvice(const RegFailure& failure) const {
+    const Store* store = StoreFor(failure.root);
+    const std::u16string file =
+        store == nullptr || store->file.empty() ? std::u16string() : NameFromUtf8(store->file);
+    if (!file.empty()) {
+        switch (failure.status) {
+            case kAccessDenied:
+                return failure.writing
+                           ? u"The saved accounts could not be stored: you may not change " + file +
+                                 u". Check the owner and permissions of that file and of its "
+                                 u"folder, then start Orvane Config again."
+                           : u"The saved accounts could not be read: you may not open " + file +
+                                 u". Check the owner and permissions of that file and that you "
+                                 u"may open every folder on its path, then start Orvane Config "
+                                 u"again.";
+            case kCannotWrite:
+                return u"The saved accounts could not be stored in " + file +
+                       u". Check that you may change that file and its folder, then start "
+                       u"Orvane Config again.";
+            case kDiskFull:
+                return u"The saved accounts could not be stored in " + file +
+                       u": the disk is full. Make room on it, then start Orvane Config again.";
+            case kIoFailed:
+                return u"The saved accounts could not be read from " + file +
+                       u": the disk reported an error. Check the disk, then start Orvane Config "
+                       u"again.";
+            default:
+                break;
+        }
+    }
+    // A lock held past the wait, or nothing more telling.
+    return u"The saved accounts could not be read. Close other programs that use them, then start "
+           u"Orvane Config again.";
 }
 
 }  // namespace orvane

@@ -16,10 +16,12 @@ namespace orvane {
 // key from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey
 // holds the store's write lock until it is closed, so close it promptly and open no second
 // key of the same store for writing meanwhile. A store file that is missing reads as an empty
-// root; one that is damaged, foreign or write-protected fails the operations it cannot serve,
-// and a store file is written only when it holds this store's layout (or nothing) and passes a
-// SQLite integrity check. All waits for another process's lock share one span of 5 s (see the
-// .cpp). One object serves one thread.
+// root; one that is damaged (any file of other bytes than SQLite's), foreign or write-protected
+// fails the operations it cannot serve, and a store file is written only when it holds this
+// store's layout (or nothing) and passes a SQLite integrity check; one in WAL mode is switched
+// back to the rollback journal first. Before each opening, a write-ahead log lying beside a file
+// in rollback-journal mode, which SQLite would apply, is set aside. All waits for another
+// process's lock share one span of 5 s (see the .cpp). One object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
     // The database files of the two roots. An empty path leaves that root unreachable.
@@ -40,6 +42,9 @@ class SqliteRegistry final : public RegistryApi {
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
     StoreCheck CheckUserStore() override;
     bool SetAsideUserStore() override;
+    RegFailure LastFailure() const override;
+    // Names the store's file: one the user may not open or change, a busy one, a full disk, ...
+    std::u16string FailureAdvice(const RegFailure& failure) const override;
 
   private:
     struct Store;
@@ -53,12 +58,23 @@ class SqliteRegistry final : public RegistryApi {
         std::string path;  // as stored, in UTF-8
         bool writable;
         bool empty;  // the file holds no tables yet: every value is missing
+        RegKey root = kNoKey;
     };
 
     const Store* StoreFor(RegKey root) const;
     RegKey Remember(OpenedKey opened);
     RegStatus OpenStore(const Store& store, Connection& connection);
     static RegStatus BeginWrite(const Store& store, sqlite3* db, bool& empty);
+    // The operations themselves; the public ones note their failures for FailureAdvice.
+    RegStatus DoOpenKey(RegKey root, const std::u16string& path, RegKey& key);
+    RegStatus DoCreateKey(RegKey root, const std::u16string& path, RegKey& key);
+    RegStatus DoQueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                           std::uint8_t* data, std::uint32_t& size);
+    RegStatus DoSetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                         const std::uint8_t* data, std::uint32_t size);
+    RegStatus DoDeleteKey(RegKey root, const std::u16string& path);
+    RegStatus Noted(RegKey root, const std::u16string& path, bool writing, RegStatus status);
+    RegStatus NotedFor(RegKey key, bool writing, RegStatus status);
 
     std::unique_ptr<Store> user_;
     std::unique_ptr<Store> machine_;
@@ -68,6 +84,9 @@ class SqliteRegistry final : public RegistryApi {
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;
     std::string setAsideTo_;
+    // Where the last opening of the user's store kept a journal that did not belong to it.
+    std::string strayJournalKeptAs_;
+    RegFailure lastFailure_;
 };
 
 }  // namespace orvane

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/RegistryApi.h"
+#include "platform/windows/RegistryAdvice.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -51,8 +53,9 @@ class WindowsRegistry final : public RegistryApi {
         const LSTATUS status = RegOpenKeyExW(rootHandle, Wide(path), 0, KEY_READ | kView, &opened);
         if (status == ERROR_SUCCESS) {
             key = FromHandle(opened);
+            places_[key] = {root, path};
         }
-        return status;
+        return Noted({root, path, status, false});
     }
 
     RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
@@ -67,8 +70,9 @@ class WindowsRegistry final : public RegistryApi {
                             KEY_READ | KEY_WRITE | kView, nullptr, &created, nullptr);
         if (status == ERROR_SUCCESS) {
             key = FromHandle(created);
+            places_[key] = {root, path};
         }
-        return status;
+        return Noted({root, path, status, true});
     }
 
     RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
@@ -82,7 +86,7 @@ class WindowsRegistry final : public RegistryApi {
             RegQueryValueExW(OpenHandle(key), Wide(name), nullptr, &valueType, data, &valueSize);
         type = valueType;
         size = valueSize;
-        return status;
+        return NotedFor(key, status, false);
     }
 
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
@@ -91,7 +95,8 @@ class WindowsRegistry final : public RegistryApi {
             return ERROR_INVALID_HANDLE;
         }
         if (!IsText(type)) {
-            return RegSetValueExW(OpenHandle(key), Wide(name), 0, type, data, size);
+            return NotedFor(key, RegSetValueExW(OpenHandle(key), Wide(name), 0, type, data, size),
+                            true);
         }
         // For text, Windows looks at the character just past the data and counts it in when it
         // is a terminator. A non-zero one after a copy keeps the stored bytes exactly those
@@ -100,12 +105,14 @@ class WindowsRegistry final : public RegistryApi {
         if (size > 0) {
             std::memcpy(padded.data(), data, size);
         }
-        return RegSetValueExW(OpenHandle(key), Wide(name), 0, type, padded.data(), size);
+        return NotedFor(
+            key, RegSetValueExW(OpenHandle(key), Wide(name), 0, type, padded.data(), size), true);
     }
 
     void CloseKey(RegKey key) override {
         if (key != kNoKey) {
             RegCloseKey(OpenHandle(key));
+            places_.erase(key);
         }
     }
 
@@ -115,8 +122,38 @@ class WindowsRegistry final : public RegistryApi {
         if (rootHandle == nullptr || path.empty()) {
             return ERROR_INVALID_PARAMETER;
         }
-        return RegDeleteKeyExW(rootHandle, Wide(path), kView, 0);
+        return Noted({root, path, RegDeleteKeyExW(rootHandle, Wide(path), kView, 0), true});
     }
+
+    RegFailure LastFailure() const override { return lastFailure_; }
+
+    std::u16string FailureAdvice(const RegFailure& failure) const override {
+        return RegistryFailureAdvice(failure);
+    }
+
+  private:
+    struct Place {
+        RegKey root;
+        std::u16string path;
+    };
+
+    // Keeps what the advice of a later failure needs to name.
+    RegStatus Noted(RegFailure failure) {
+        if (failure.status != ERROR_SUCCESS && failure.status != ERROR_FILE_NOT_FOUND &&
+            failure.status != ERROR_MORE_DATA) {
+            lastFailure_ = failure;
+        }
+        return failure.status;
+    }
+    RegStatus NotedFor(RegKey key, RegStatus status, bool writing) {
+        const auto place = places_.find(key);
+        return place == places_.end()
+                   ? Noted({kNoKey, u"", status, writing})
+                   : Noted({place->second.root, place->second.path, status, writing});
+    }
+
+    std::map<RegKey, Place> places_;  // the root and path of each open key
+    RegFailure lastFailure_;
 };
 
 }  // namespace

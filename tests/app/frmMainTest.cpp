@@ -96,7 +96,8 @@ TEST_F(frmMainTest, AStoreThatCannotBeReadEndsTheProgramBeforeItsWindowShows) {
     frmMain blocked{Services{toolkit, failing, files}};
     EXPECT_THROW(blocked.Load(form), ProcessEnded);
     ASSERT_EQ(toolkit.messages.size(), 1u);
-    EXPECT_EQ(toolkit.messages[0].text, kUnreadableWarning);
+    EXPECT_EQ(toolkit.messages[0].text,
+              store.registry().FailureAdvice({kCurrentUser, kSettingsKey, 5, false}));
     EXPECT_TRUE(form.Items().empty());
 }
 

@@ -361,9 +361,9 @@ TEST_F(StoredSettingsTest, AReadThatFailsOtherwiseThanNotFoundEndsTheStartWithou
         EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
 
         ASSERT_EQ(toolkit.messages.size(), 1u);
+        // The platform words the advice; the load must hand it the read that failed.
         EXPECT_EQ(toolkit.messages[0].text,
-                  u"The saved accounts could not be read. Close other programs that use them, "
-                  u"then start Orvane Config again.");
+                  reg().FailureAdvice({c.fault.root, c.fault.path, c.fault.status, false}));
         EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(toolkit.messages[0].buttons, MessageButtons::Ok);
         EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
@@ -382,7 +382,8 @@ TEST_F(StoredSettingsTest, DataIsOnlyGivenUpOnceItsCopyIsStored) {
         FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, u"Data", 5, true}});
         EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
         ASSERT_EQ(toolkit.messages.size(), 1u);
-        EXPECT_EQ(toolkit.messages[0].text, kUnreadableWarning);
+        EXPECT_EQ(toolkit.messages[0].text,
+                  reg().FailureAdvice({kCurrentUser, kSettingsKey, 5, true}));
     }
     EXPECT_TRUE(Take(reg()) == before) << "the legacy key is kept for the next start";
     EXPECT_FALSE(Start().has_value());
@@ -394,7 +395,7 @@ TEST_F(StoredSettingsTest, DataIsOnlyGivenUpOnceItsCopyIsStored) {
     // Going on would let the next save replace the only copy of the unreadable data.
     EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
     ASSERT_EQ(toolkit.messages.size(), 1u);
-    EXPECT_EQ(toolkit.messages[0].text, kUnreadableWarning);
+    EXPECT_EQ(toolkit.messages[0].text, reg().FailureAdvice({kCurrentUser, kSettingsKey, 5, true}));
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), (Bytes{1, 2, 3}))
         << "kept until it can be set aside";
 }

@@ -29,6 +29,10 @@ class ForwardingRegistry : public RegistryApi {
     }
     StoreCheck CheckUserStore() override { return real_.CheckUserStore(); }
     bool SetAsideUserStore() override { return real_.SetAsideUserStore(); }
+    RegFailure LastFailure() const override { return real_.LastFailure(); }
+    std::u16string FailureAdvice(const RegFailure& failure) const override {
+        return real_.FailureAdvice(failure);
+    }
 
   private:
     RegistryApi& real_;

@@ -295,6 +295,8 @@ TEST(SqliteStoreTest, DamagedStoreReadsDefaultsAndIsLeftAlone) {
         {"not a database", garbage},
         {"damaged pages", broken},
         {"text", "hello\n"},
+        // SQLite alone would take a file this short for an empty database and write into it.
+        {"one byte", "x"},
         {"later format", ReadFile(temp / "later.db")}};
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

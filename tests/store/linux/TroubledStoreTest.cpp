@@ -1,5 +1,6 @@
-// Starts against a user store file that is busy, damaged, another program's, empty or too open:
-// the real SQLite store in a temporary folder, other processes holding its locks for real.
+// Starts against a user store file that is busy, damaged, another program's, empty, too open,
+// closed to the user, beside a stray log, in WAL mode or rebuilt without its checks: the real
+// SQLite store in a temporary folder, other processes holding its locks for real.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sqlite3.h>
@@ -189,7 +190,10 @@ TEST_F(TroubledStoreTest, ABusyStoreIsWaitedForOnceAndNeverReadAsEmpty) {
             } else {
                 EXPECT_EQ(start.outcome, LoadOutcome::Ended);
                 ASSERT_EQ(start.messages.size(), 1u);
-                ExpectBox(start.messages[0], kUnreadableWarning, MessageIcon::Warning);
+                ExpectBox(start.messages[0],
+                          u"The saved accounts could not be read. Close other programs that use "
+                          u"them, then start Orvane Config again.",
+                          MessageIcon::Warning);
                 EXPECT_TRUE(Logins().empty());
                 EXPECT_EQ(ReadFile(file), before) << "the store was changed";
                 EXPECT_FALSE(fs::exists(file + "-journal"));
@@ -242,6 +246,9 @@ TEST_F(TroubledStoreTest, ADamagedStoreIsKeptAsideOnlyWhenTheUserAgrees) {
         {"zeroed root page", zeroedRoot, false, true},
         {"random bytes after the header", noise, false, false},
         {"not a database", "user settings\n", false, false},
+        // SQLite itself would take these for empty databases and write into them.
+        {"one byte", "x", false, false},
+        {"a few bytes", "{}\n", false, true},
         {"a link to a file cut short", cut, true, false},
     };
     for (const Case& c : cases) {
@@ -355,6 +362,273 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     SqliteRegistry registry(file, "");
     EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
     EXPECT_EQ(Mode(file), 0600U);
+}
+
+// Writes `sql` into a copy of the store in WAL mode from another process, which then dies before
+// any checkpoint: its log is left beside the copy, full of frames.
+void WriteInWalModeAndDie(const std::string& file, const std::string& sql) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        const bool written =
+            sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(fs::file_size(file + "-wal"), 0U);
+}
+
+std::string Hex(const Bytes& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint8_t byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// A log from another copy of the file (a backup put back, another program's copy) would replace
+// the accounts if SQLite applied it; it is kept aside, never deleted, and the user is told where.
+TEST_F(TroubledStoreTest, AStrayLogIsSetAsideBeforeTheStoreIsRead) {
+    SaveAccounts(file);
+    const std::string copy = temp / "copy.db";
+    fs::copy_file(file, copy);
+    WriteInWalModeAndDie(copy, "UPDATE reg_values SET data = X'00' WHERE name = 'Data'");
+    const std::string log = ReadFile(copy + "-wal");
+    const std::string before = ReadFile(file);
+
+    for (const char* keptAs : {"-wal.stray", "-wal.stray.2"}) {
+        SCOPED_TRACE(keptAs);
+        ResetAccountTable();
+        fs::copy_file(copy + "-wal", file + "-wal");
+        fs::copy_file(copy + "-shm", file + "-shm");
+
+        const Start start = StartOn(file);
+
+        EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
+        ASSERT_EQ(start.messages.size(), 1u);
+        ExpectBox(start.messages[0],
+                  u"A journal file that did not belong to the saved accounts was found beside "
+                  u"them. It was set aside, unused, as " +
+                      fs::path(file + keptAs).u16string() +
+                      u"; the saved accounts are read as they are.",
+                  MessageIcon::Warning);
+        EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"anna", u"bob", u"cleo"}));
+        EXPECT_TRUE(ReadFile(file) == before) << "the file was changed";
+        EXPECT_FALSE(fs::exists(file + "-wal"));
+        EXPECT_FALSE(fs::exists(file + "-shm"));
+        EXPECT_TRUE(ReadFile(file + keptAs) == log);
+        EXPECT_TRUE(fs::exists(file + "-shm" + std::string(keptAs).substr(4)));
+    }
+    EXPECT_TRUE(ReadFile(file + "-wal.stray") == log) << "an earlier one was replaced";
+
+    // A log beside a file in WAL mode is its own and is read; so is an empty one, which holds
+    // nothing.
+    ResetAccountTable();
+    WriteFile(file + "-wal", "");
+    const Start start = StartOn(file);
+    EXPECT_TRUE(start.messages.empty());
+    EXPECT_FALSE(fs::exists(file + "-wal.stray.3"));
+}
+
+// Another program may switch the store to WAL mode and leave its log behind: the start reads the
+// list as that program left it, and the save switches the file back and writes.
+TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode) {
+    SaveAccounts(file);
+    const Bytes other = *EncryptText(u"OVdora\0pd\0\0"s, GetPassPhrase());
+    WriteInWalModeAndDie(file,
+                         "UPDATE reg_values SET data = X'" + Hex(other) + "' WHERE name = 'Data'");
+
+    const Start start = StartOn(file);
+    EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(start.messages.empty());
+    EXPECT_EQ(Logins(), std::vector<std::u16string>{u"dora"});
+
+    AppendAccount(u"emil", u"pe");
+    ScriptedToolkit toolkit;
+    {
+        SqliteRegistry registry(file, "");
+        EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
+    }
+    EXPECT_TRUE(toolkit.messages.empty());
+    const std::string saved = ReadFile(file);
+    ASSERT_GT(saved.size(), 20U);
+    EXPECT_EQ(saved[18], 1) << "not back in rollback-journal mode";
+    EXPECT_EQ(saved[19], 1);
+    EXPECT_FALSE(fs::exists(file + "-wal"));
+    ResetAccountTable();
+    EXPECT_EQ(StartOn(file).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"dora", u"emil"}));
+}
+
+// Another program may rebuild the values table without its checks, so that any SQL type can
+// stand in its type and data columns. Data that is no bytes (a number) is a value of another
+// type: it reads as the default and stays until the next save writes over it. A type that is no
+// type code makes the row no value at all: the file is damaged.
+TEST_F(TroubledStoreTest, AValueOfTheWrongKindIsAnotherTypeOrDamageNeverALockOut) {
+    const Bytes accounts = *EncryptText(kAccounts, GetPassPhrase());
+    enum class Outcome { AnotherType, Accounts, Damaged };
+    struct Case {
+        const char* value;
+        const char* column;
+        std::string sql;  // what the column is set to
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"Data", "data", "1.5", Outcome::AnotherType},
+        {"Data", "data", "7", Outcome::AnotherType},
+        {"Data", "data", "NULL", Outcome::AnotherType},
+        // Text is read as its bytes, all of them, whatever characters they make.
+        {"Data", "data", "CAST(X'" + Hex(accounts) + "' AS TEXT)", Outcome::Accounts},
+        {"Data", "type", "3.0", Outcome::Damaged},
+        {"Data", "type", "'3'", Outcome::Damaged},
+        {"Data", "type", "X'03'", Outcome::Damaged},
+        {"Data", "type", "NULL", Outcome::Damaged},
+        {"Data", "type", "-1", Outcome::Damaged},
+        {"Data", "type", "4294967299", Outcome::Damaged},
+        // VC of another type reads as 0: the move runs again and keeps the saved accounts.
+        {"VC", "data", "1", Outcome::Accounts},
+        {"VC", "data", "1.0", Outcome::Accounts},
+        {"VC", "data", "CAST(X'01000000' AS TEXT)", Outcome::Accounts},
+        {"VC", "data", "NULL", Outcome::Accounts},
+        {"VC", "type", "4.0", Outcome::Damaged},
+        {"VC", "type", "'4'", Outcome::Damaged},
+        {"VC", "type", "X'04'", Outcome::Damaged},
+        {"VC", "type", "NULL", Outcome::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + "." + c.column + " = " + c.sql);
+        ResetAccountTable();
+        for (const char* suffix : {"", ".damaged"}) fs::remove(file + suffix);
+        SaveAccounts(file);
+        Exec(file,
+             "BEGIN;"
+             "CREATE TABLE plain (key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type, data,"
+             "                    PRIMARY KEY (key, name));"
+             "INSERT INTO plain SELECT key, name, type, data FROM reg_values;"
+             "DROP TABLE reg_values;"
+             "ALTER TABLE plain RENAME TO reg_values;"
+             "COMMIT;");
+        Exec(file, ("UPDATE reg_values SET " + std::string(c.column) + " = " + c.sql +
+                    " WHERE name = '" + c.value + "'")
+                       .c_str());
+        const std::string before = ReadFile(file);
+
+        const Start start =
+            StartOn(file, c.outcome == Outcome::Damaged ? std::deque{MessageAnswer::No}
+                                                        : std::deque<MessageAnswer>{});
+
+        switch (c.outcome) {
+            case Outcome::AnotherType: {
+                EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
+                ASSERT_EQ(start.messages.size(), 1u);
+                ExpectBox(start.messages[0], kFirstRunNotice, MessageIcon::Information);
+                EXPECT_TRUE(ReadFile(file) == before) << "changed before any save";
+                ScriptedToolkit toolkit;
+                SqliteRegistry registry(file, "");
+                EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
+                EXPECT_EQ(RegReadBinary(registry, kCurrentUser, kSettingsKey, u"Data", {}),
+                          Bytes(2, 0));
+                break;
+            }
+            case Outcome::Accounts:
+                EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
+                EXPECT_TRUE(start.messages.empty());
+                EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"anna", u"bob", u"cleo"}));
+                break;
+            case Outcome::Damaged:
+                EXPECT_EQ(start.outcome, LoadOutcome::Ended);
+                ASSERT_EQ(start.messages.size(), 1u);
+                ExpectBox(start.messages[0],
+                          DamagedStoreQuestion(fs::path(file + ".damaged").u16string()),
+                          MessageIcon::Question, MessageButtons::YesNo);
+                EXPECT_TRUE(ReadFile(file) == before) << "the file was changed";
+                break;
+        }
+    }
+}
+
+// Runs `check` in a child process that has given root up where the test runs as root (root may
+// open any file), and returns what it reports: empty when all went well.
+std::string AsAnotherUser(const std::function<std::string()>& check) {
+    int channel[2];
+    if (::pipe(channel) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string report;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            report = "cannot give up root";
+        } else {
+            report = check();
+        }
+        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
+        static_cast<void>(ignored);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (child ended abnormally)";
+    return report;
+}
+
+// A store the user may not open, or one in a folder the user may not search, is no busy one:
+// the advice names the file and what to check.
+TEST_F(TroubledStoreTest, AStoreTheUserMayNotOpenIsNamedInTheAdvice) {
+    ::chmod(temp.path().c_str(), 0755);
+    struct Case {
+        const char* name;
+        const char* folder;
+        mode_t folderMode;
+        mode_t fileMode;
+    };
+    const Case cases[] = {
+        {"a file of mode 0000", "closed-file", 0755, 0000},
+        {"a folder without search right", "closed-folder", 0600, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = temp / c.folder;
+        const std::string path = folder + "/user.db";
+        fs::create_directories(folder);
+        SaveAccounts(path);
+        ::chmod(path.c_str(), c.fileMode);
+        ::chmod(folder.c_str(), c.folderMode);
+        const std::u16string expected =
+            u"The saved accounts could not be read: you may not open " +
+            fs::path(path).u16string() +
+            u". Check the owner and permissions of that file and that you may open every folder "
+            u"on its path, then start Orvane Config again.";
+
+        const std::string report = AsAnotherUser([&] {
+            const Start start = StartOn(path);
+            std::string failures;
+            if (start.outcome != LoadOutcome::Ended) failures += "the start went on; ";
+            if (start.messages.size() != 1) return failures + "not one message";
+            if (start.messages[0].text != expected) failures += "another message; ";
+            if (start.messages[0].icon != MessageIcon::Warning) failures += "not a warning; ";
+            return failures;
+        });
+        EXPECT_EQ(report, "");
+
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(path.c_str(), 0600);
+        ResetAccountTable();
+        EXPECT_EQ(StartOn(path).outcome, LoadOutcome::Loaded) << "the file was changed";
+        EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"anna", u"bob", u"cleo"}));
+    }
 }
 
 }  // namespace
