@@ -37,12 +37,18 @@ void Find(HMODULE library, const char* name, Function& function) {
     }
 }
 
+// A library the program has loaded already, else the system folder's copy, never one from beside
+// the program.
+HMODULE SystemLibrary(const wchar_t* name) {
+    if (const HMODULE loaded = GetModuleHandleW(name)) return loaded;
+    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 const ShellFunctions& Shell() {
     static const ShellFunctions functions = [] {
         ShellFunctions found;
-        // From the system folder only, never from beside the program.
-        const HMODULE ole = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const HMODULE ole = SystemLibrary(L"ole32.dll");
+        const HMODULE shell = SystemLibrary(L"shell32.dll");
         Find(ole, "CoCreateInstance", found.coCreateInstance);
         Find(ole, "CoTaskMemFree", found.coTaskMemFree);
         Find(shell, "SHCreateItemFromParsingName", found.createItemFromParsingName);
