@@ -31,6 +31,12 @@ constexpr char16_t kPlaceValue[] = u"UsbExportFolder";
 
 std::u16string Sep() { return std::u16string(1, kPathSeparator); }
 
+// `folder` + the separator + `name`.
+std::u16string Join(std::u16string folder, const std::u16string& name) {
+    folder += kPathSeparator;
+    return folder += name;
+}
+
 // Folders by what they allow; every other path is missing. Whatever the export makes, copies or
 // writes is written down instead of done.
 class FoldersByAccess : public testing::NoFiles {
@@ -50,7 +56,7 @@ class FoldersByAccess : public testing::NoFiles {
         return 0;
     }
 
-    std::u16string programFolder = u"P" + Sep() + u"Orvane";
+    std::u16string programFolder = Join(u"P", u"Orvane");
     std::u16string packagedPrefix;
     std::map<std::u16string, FolderAccess> access;
     std::vector<std::u16string> changes;
@@ -89,8 +95,8 @@ class UsbExportChooserTest : public ::testing::Test {
                 MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
     }
 
-    std::u16string stick = u"S" + Sep() + u"stick";
-    std::u16string readOnly = u"S" + Sep() + u"cdrom";
+    std::u16string stick = Join(u"S", u"stick");
+    std::u16string readOnly = Join(u"S", u"cdrom");
     TestStore store{{{kCurrentUser, u"Software\\Orvane"}, {kCurrentUser, kOwnKey}}};
     ScriptedToolkit toolkit;
     FoldersByAccess files;
@@ -151,7 +157,7 @@ TEST_F(UsbExportChooserTest, EachFolderThatCannotBeWrittenGetsOneWarningThenTheC
     files.access[files.programFolder] = FolderAccess::ReadOnly;
     files.access[readOnly] = FolderAccess::ReadOnly;
     files.access[stick] = FolderAccess::Writable;
-    const std::u16string gone = u"S" + Sep() + u"gone";
+    const std::u16string gone = Join(u"S", u"gone");
     toolkit.folders = {Chosen(readOnly), Chosen(gone), Chosen(stick + Sep())};
 
     Export();

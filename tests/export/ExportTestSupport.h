@@ -53,7 +53,8 @@ class RecordingFileSystem : public FileSystemApi {
     FolderAccess ProbeFolder(const std::u16string& folder) override {
         probed.push_back(folder);
         const FolderAccess found = real_.ProbeFolder(folder);
-        return probeAnswer.value_or(found);
+        const auto answer = probeAnswers.find(folder);
+        return answer != probeAnswers.end() ? answer->second : found;
     }
     std::u16string GetEnvironment(const std::u16string& name) override {
         return real_.GetEnvironment(name);
@@ -87,7 +88,9 @@ class RecordingFileSystem : public FileSystemApi {
     std::vector<std::u16string> listedFolders;  // the folders read whole, with ListFolder
     bool foldersUnreadable = false;             // every ListFolder fails
     std::u16string unlistablePath;              // ListFirstName fails for this path
-    std::optional<FolderAccess> probeAnswer;    // what every probe answers, once it has tried
+    // What the probe answers for these folders, once it has tried them: a folder that a
+    // read-only mount would refuse, or one whose export folder alone cannot be made.
+    std::map<std::u16string, FolderAccess> probeAnswers;
 
   private:
     FileSystemApi& real_;

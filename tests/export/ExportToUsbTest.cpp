@@ -211,11 +211,11 @@ TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountLis
     EXPECT_TRUE(Accounts[1].Login.empty());
 }
 
-// A program its package manager put in place exports where the user chooses: every path and
-// message names the chosen folder, and the program's folder is left as it was, even where it
-// could be written.
+// A program whose folder cannot be written (the probe answers as a read-only mount does) exports
+// where the user chooses: every path and message names the chosen folder, and the program's
+// folder is left as it was.
 TEST_F(ExportToUsbTest, AChosenFolderTakesTheProgramFolderPlaceInEveryPathAndMessage) {
-    OpenFiles(Text(program) + Sep(), Text(temp.path()));
+    files->probeAnswers[Text(program)] = FolderAccess::ReadOnly;
     const fs::path chosen = temp.path() / "stick";
     fs::create_directories(chosen / "Orvane-USB" / "old");
     WriteFile(chosen / "Skype.exe", "skype in the chosen folder");
@@ -282,7 +282,8 @@ TEST_F(ExportToUsbTest, SourcesMissingBesideTheProgramAreTakenFromTheChosenFolde
         WriteFile(chosen / "Skype.exe", "skype chosen");
         WriteFile(installed / "Skype.exe", "skype installed");
         if (c.skypeInstalled) SetSkypePath(Text(installed));
-        OpenFiles(Text(program), Text(program));
+        OpenFiles(Text(program));
+        files->probeAnswers[Text(program)] = FolderAccess::ReadOnly;
         messages.shown.clear();
         chooser.answers = {{ChosenFolder::Outcome::Chosen, Text(chosen)}};
 
@@ -553,7 +554,7 @@ TEST_F(ExportToUsbTest, FolderThatCannotBeMadeEndsInAWarningInsteadOfSuccess) {
     WriteFile(temp.path() / "plain file", "x");
     program = temp.path() / "plain file" / "program";
     OpenFiles(Text(program));
-    files->probeAnswer = FolderAccess::Writable;  // as if only the export folder could not be made
+    files->probeAnswers[Text(program)] = FolderAccess::Writable;  // only Orvane-USB cannot be made
     WriteFile(skypeData / "shared.xml", "shared settings");
     AppendAccount(u"anna", u"pw");
     const Entries dataBefore = Snapshot(temp.path() / "appdata");

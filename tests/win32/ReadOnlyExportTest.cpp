@@ -86,6 +86,16 @@ class ReadOnlyExportTest : public ::testing::Test {
     // The chooser the export opens over the main window.
     HWND WaitForChooser() { return driver.WaitForWindow(L"#32770", kChooserTitle); }
 
+    // Types `folder` into the chooser and clicks OK; false if the chooser did not take it.
+    bool ChooseInto(HWND chooser, const fs::path& folder) {
+        const HWND box = ChildOfClass(chooser, L"Edit");
+        EXPECT_NE(box, nullptr) << "the chooser has no box to type a folder in";
+        if (box == nullptr) return false;
+        SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.wstring().c_str()));
+        PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+        return WaitUntil([&] { return !IsWindow(chooser); }, std::chrono::seconds(10));
+    }
+
     fs::path program = Prepared() / L"program" / L"Orvane_Config.exe";
     fs::path chosen = Prepared() / L"chosen";
     ProgramDriver driver;
@@ -122,16 +132,15 @@ TEST_F(ReadOnlyExportTest, AFolderTypedIntoTheChooserGetsTheExportAndIsRemembere
     Click(main, "Command1");
     const HWND chooser = WaitForChooser();
     ASSERT_NE(chooser, nullptr);
-    const HWND box = ChildOfClass(chooser, L"Edit");
-    ASSERT_NE(box, nullptr) << "the chooser has no box to type a folder in";
-    SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.wstring().c_str()));
-    PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ChooseInto(chooser, chosen)) << "the chooser took no folder typed into it";
 
     const fs::path exported = chosen / L"Orvane-USB";
     std::vector<std::wstring> texts;
     while (const auto shown = driver.WaitForMessageBox()) {
         texts.push_back(shown->text);
-        EXPECT_TRUE(driver.Answer(*shown, IDOK));
+        EXPECT_TRUE(driver.Answer(*shown, IDOK))
+            << std::string(shown->title.begin(), shown->title.end()) << ": "
+            << std::string(shown->text.begin(), shown->text.end());
         if (shown->title == L"Orvane_Config") break;
     }
     ASSERT_FALSE(texts.empty());
@@ -143,6 +152,34 @@ TEST_F(ReadOnlyExportTest, AFolderTypedIntoTheChooserGetsTheExportAndIsRemembere
     Click(main, "cmdCancel");
     EXPECT_EQ(driver.WaitForExit(), 0u);
     fs::remove_all(exported);
+}
+
+TEST_F(ReadOnlyExportTest, AChosenFolderThatCannotBeWrittenIsNamedAndTheChooserComesAgain) {
+    const fs::path cdrom = Prepared() / L"cdrom";
+    const HWND main = Start();
+    ASSERT_NE(main, nullptr);
+
+    Click(main, "Command1");
+    const HWND first = WaitForChooser();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(ChooseInto(first, cdrom));
+    const auto warning = driver.WaitForMessageBox();
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_EQ(warning->title, L"Orvane Config");
+    EXPECT_EQ(warning->text, cdrom.wstring() + L" cannot be written. Choose another folder.");
+    EXPECT_EQ(warning->owner, main);
+    EXPECT_TRUE(driver.Answer(*warning, IDOK));
+
+    const HWND again = WaitForChooser();
+    ASSERT_NE(again, nullptr) << "no chooser after the warning";
+    PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(again); }));
+    EXPECT_FALSE(driver.WaitForMessageBox(std::chrono::seconds(2)).has_value());
+    std::error_code error;
+    EXPECT_TRUE(fs::is_empty(cdrom, error));
+    EXPECT_EQ(ValueUnder(L"Software\\Orvane Config", L"UsbExportFolder"), L"<none>");
+    Click(main, "cmdCancel");
+    EXPECT_EQ(driver.WaitForExit(), 0u);
 }
 
 }  // namespace
