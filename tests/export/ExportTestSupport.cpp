@@ -122,12 +122,7 @@ bool RecordingFeedback::ProgressAdvance(std::uint64_t done) {
     return done < stopAfter;
 }
 
-#ifdef _WIN32
-ReadOnlyFolder::ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
-    failure_ = "Windows: no read-only mount from inside the program";
-}
-ReadOnlyFolder::~ReadOnlyFolder() = default;
-#else
+#ifndef _WIN32
 ReadOnlyFolder::ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
     // Bound onto itself, then made read-only: a second step, since the first ignores MS_RDONLY.
     if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {

@@ -130,8 +130,9 @@ class ScriptedChooser : public FolderChooserApi {
     std::vector<std::u16string> shown;  // "<title> @ <start>"
 };
 
+#ifndef _WIN32
 // Makes `folder` read-only for everybody, the administrator included, for the object's life:
-// a read-only bind mount of the folder onto itself (Linux, where the test may mount). A folder's
+// a read-only bind mount of the folder onto itself, where the test may mount. A folder's
 // modes would not do, since the tests run as root. Unmounted however the test ends.
 class ReadOnlyFolder {
   public:
@@ -148,6 +149,7 @@ class ReadOnlyFolder {
     bool mounted_ = false;
     std::string failure_;
 };
+#endif
 
 // Stands in for the progress and error windows; remembers what they were asked to show.
 class RecordingFeedback : public ShellFeedback {

@@ -125,12 +125,15 @@ TEST_F(FileSystemTest, ProbeFolderTriesTheFolderAndLeavesNothingBehind) {
     EXPECT_EQ(files->ProbeFolder(In("open/file/below")), FolderAccess::Missing);
     EXPECT_EQ(Snapshot(temp.path()), before);
 
+#ifndef _WIN32
     // Modes would not stop the administrator the tests run as; a read-only mount stops anybody.
+    // (Under Wine the mount is made outside the program: tests/win32/ReadOnlyExportTest.cpp.)
     const ReadOnlyFolder readOnly(temp.path() / "open");
     if (!readOnly.failure().empty()) GTEST_SKIP() << "read-only case: " << readOnly.failure();
     EXPECT_EQ(files->ProbeFolder(In("open")), FolderAccess::ReadOnly);
     EXPECT_EQ(files->ProbeFolder(In("open/inside")), FolderAccess::ReadOnly);
     EXPECT_EQ(Snapshot(temp.path()), before);
+#endif
 }
 
 TEST_F(FileSystemTest, PackagedProgramsLiveUnderUsrOnLinuxAndNowhereOnWindows) {

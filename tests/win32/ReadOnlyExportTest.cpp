@@ -32,6 +32,17 @@ std::string ReadFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// How many values a key of the current user holds; -1 when it cannot be opened.
+long ValueCount(const wchar_t* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ | KEY_WOW64_32KEY, &key) != 0) return -1;
+    DWORD values = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                     nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return static_cast<long>(values);
+}
+
 std::wstring ValueUnder(const wchar_t* key, const wchar_t* name) {
     wchar_t text[1024] = {};
     DWORD size = sizeof(text);
@@ -126,6 +137,8 @@ TEST_F(ReadOnlyExportTest, CancelInTheChooserWritesNothingAndShowsNothingMore) {
 // The folder typed into the chooser's box takes the program folder's place, and is remembered
 // under the program's own key, never among the values the launcher reads.
 TEST_F(ReadOnlyExportTest, AFolderTypedIntoTheChooserGetsTheExportAndIsRemembered) {
+    const auto data = settings::ReadBinary(L"Data");
+    const long launcherValues = ValueCount(L"Software\\Orvane");
     const HWND main = Start();
     ASSERT_NE(main, nullptr);
 
@@ -148,7 +161,9 @@ TEST_F(ReadOnlyExportTest, AFolderTypedIntoTheChooserGetsTheExportAndIsRemembere
                                 L"' to your USB stick, run Orvane.exe and have fun.");
     EXPECT_TRUE(fs::exists(exported / L"orvane.usb"));
     EXPECT_EQ(ValueUnder(L"Software\\Orvane Config", L"UsbExportFolder"), chosen.wstring());
-    EXPECT_EQ(ValueUnder(L"Software\\Orvane", L"UsbExportFolder"), L"<none>");
+    EXPECT_EQ(ValueCount(L"Software\\Orvane"), launcherValues)
+        << "the launcher's key gained a value";
+    EXPECT_EQ(settings::ReadBinary(L"Data"), data);
     Click(main, "cmdCancel");
     EXPECT_EQ(driver.WaitForExit(), 0u);
     fs::remove_all(exported);
