@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/FormDescription.h"
+#include "platform/FolderChooserApi.h"
 #include "platform/MessageBoxApi.h"
 #include "platform/ProcessControl.h"
 
@@ -57,7 +58,7 @@ class FormHandler {
     virtual bool QueryClose(Form& form, CloseReason reason) = 0;
 };
 
-class Toolkit : public MessageBoxApi, public ProcessControl {
+class Toolkit : public MessageBoxApi, public FolderChooserApi, public ProcessControl {
   public:
     // Makes the main window, runs its Load, shows it at the system's default place and handles
     // events until it has closed; returns the process's exit code.

@@ -95,7 +95,7 @@ void frmMain::cmdSave_Click() {
 void frmMain::cmdCancel_Click() { services_.toolkit.EndProcess(); }
 
 void frmMain::Command1_Click() {
-    ExportToUsb(services_.files, services_.registry, services_.toolkit);
+    ExportToUsb(services_.files, services_.registry, services_.toolkit, services_.toolkit);
 }
 
 void frmMain::Picture1_Click(Form& form) {

@@ -44,12 +44,31 @@ class FolderListing {
     virtual std::u16string FirstName(const std::u16string& name) = 0;
 };
 
+// What a folder allows, as found by making an entry in it.
+enum class FolderAccess {
+    Missing,   // no folder at that path: nothing there, or something else than a folder
+    ReadOnly,  // a folder in which no new entry can be made (rights, access lists, a read-only
+               // mount...)
+    Writable,  // a new entry was made in it, and removed again
+};
+
 class FileSystemApi {
   public:
     virtual ~FileSystemApi() = default;
 
     // The folder holding the running program, with or without a trailing separator.
     virtual std::u16string ProgramFolder() = 0;
+
+    // The folder under which the system's package manager installs programs, which no program
+    // of ours writes into (Linux: /usr); the empty text where the platform has none. Never ends
+    // in a separator.
+    virtual std::u16string PackagedProgramPrefix() = 0;
+
+    // Tries `folder` by making a new, uniquely named entry in it and removing it again; the
+    // folder's modes alone cannot tell, since access lists, read-only mounts and the
+    // administrator all differ from them. `folder` is given as AppPath gives a folder: without a
+    // trailing separator (the empty text on Linux is the root). Never throws.
+    virtual FolderAccess ProbeFolder(const std::u16string& folder) = 0;
 
     // The variable's value, or the empty text when it is unset. Never throws.
     virtual std::u16string GetEnvironment(const std::u16string& name) = 0;

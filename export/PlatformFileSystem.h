@@ -16,6 +16,11 @@ struct PlatformFileSystemOptions {
     // set it, to export from a folder of their own.
     std::u16string programFolder;
 
+    // The folder PackagedProgramPrefix reports; empty for the platform's own (Linux: /usr).
+    // Only tests set it, to run the program as if its package manager had put it there. Windows
+    // ignores it: it has no such folder.
+    std::u16string packagedProgramPrefix;
+
     // Linux: stands in for the shell's progress and error windows; nullptr shows nothing. Not
     // owned; it must outlive the backend. Windows ignores it: the shell shows its own windows.
     ShellFeedback* feedback = nullptr;

@@ -5,10 +5,22 @@
 #include <string>
 
 #include "export/FileSystemApi.h"
+#include "platform/FolderChooserApi.h"
 #include "platform/MessageBoxApi.h"
 #include "platform/RegistryApi.h"
 
 namespace orvane {
+
+// The title of the folder chooser the export shows when the program's folder will not do.
+inline constexpr char16_t kExportChooserTitle[] = u"Where should Orvane-USB be made?";
+
+// Follows the chosen folder's name in the warning that sends the user back to the chooser.
+inline constexpr char16_t kCannotBeWrittenText[] = u" cannot be written. Choose another folder.";
+
+// Shown, and the export ends, when the platform could show no folder chooser at all.
+inline constexpr char16_t kNoChooserText[] =
+    u"The folder chooser could not be shown. Move Orvane Config to a folder you can write, "
+    u"then export again.";
 
 // The name of the export folder beside the program, letter case significant.
 inline constexpr char16_t kExportFolderName[] = u"Orvane-USB";
@@ -49,6 +61,10 @@ bool IsProfileFolderName(const std::u16string& login);
 // Builds the Orvane-USB folder beside the program from the account table as it is now: the
 // launcher, Skype, Skype's shared settings, the accounts' profile folders and orvane.usb. Asks
 // before replacing an existing folder; passes over a failing step and goes on with the next.
-void ExportToUsb(FileSystemApi& files, RegistryApi& registry, MessageBoxApi& messages);
+// When the program's folder cannot be written, or is a packaged program's, the folder is made
+// where the user chooses instead (remembered for the next run), and nothing at all happens when
+// the user cancels.
+void ExportToUsb(FileSystemApi& files, RegistryApi& registry, MessageBoxApi& messages,
+                 FolderChooserApi& chooser);
 
 }  // namespace orvane

@@ -170,4 +170,25 @@ void RegWriteBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath
     api.SetValue(key.get(), valueName, kRegBinary, bytes, size);
 }
 
+void RegWriteString(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                    const std::u16string& valueName, const std::u16string& value) {
+    // UTF-16LE with its closing U+0000, as the registry keeps text.
+    if (value.size() >= UINT32_MAX / 2 - 1) {
+        return;
+    }
+    Bytes bytes;
+    bytes.reserve((value.size() + 1) * 2);
+    for (const char16_t unit : value) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+    KeyHandle key(api);
+    if (api.CreateKey(root, keyPath, key.get()) != kRegOk) {
+        return;
+    }
+    api.SetValue(key.get(), valueName, kRegSz, bytes.data(),
+                 static_cast<std::uint32_t>(bytes.size()));
+}
+
 }  // namespace orvane

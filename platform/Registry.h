@@ -45,4 +45,8 @@ void RegWriteDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
 void RegWriteBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                     const std::u16string& valueName, const ByteArray& data);
 
+// A REG_SZ value: the text in UTF-16LE, with one U+0000 after it.
+void RegWriteString(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                    const std::u16string& valueName, const std::u16string& value);
+
 }  // namespace orvane

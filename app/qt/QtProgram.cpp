@@ -17,11 +17,10 @@
 
 namespace orvane {
 
-int RunOrvaneConfig(QtToolkit& toolkit) {
+int RunOrvaneConfig(QtToolkit& toolkit, PlatformFileSystemOptions options) {
     const std::unique_ptr<RegistryApi> registry = OpenPlatformRegistry();
     // Copies on Linux show their progress and failures in Qt windows, as the shell does on Windows.
     QtShellFeedback feedback([&toolkit] { return toolkit.ActiveWindow(); });
-    PlatformFileSystemOptions options;
     options.feedback = &feedback;
     const std::unique_ptr<FileSystemApi> files = OpenPlatformFileSystem(options);
     frmMain main(Services{toolkit, *registry, *files});

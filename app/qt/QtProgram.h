@@ -2,12 +2,14 @@
 #pragma once
 
 #include "app/qt/QtToolkit.h"
+#include "export/PlatformFileSystem.h"
 
 namespace orvane {
 
 // Opens the settings store and the file services, runs the main window until it closes and
-// returns the exit code. The program's main and the tests that drive it both start here.
-int RunOrvaneConfig(QtToolkit& toolkit);
+// returns the exit code. The program's main and the tests that drive it both start here; only
+// tests pass `options` (their feedback is replaced by the program's Qt windows).
+int RunOrvaneConfig(QtToolkit& toolkit, PlatformFileSystemOptions options = {});
 
 // Lets memory freed in blocks of up to tens of megabytes serve later requests, instead of going
 // back to the system at once. Called first thing in main, before Qt allocates anything.

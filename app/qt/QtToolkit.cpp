@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -18,6 +21,7 @@
 #include "app/FormLayout.h"
 #include "app/qt/QtForm.h"
 #include "app/qt/QtText.h"
+#include "platform/linux/Utf8.h"
 
 namespace orvane {
 
@@ -127,6 +131,22 @@ void QtToolkit::ShowModal(const FormDescription& description, FormHandler& handl
 
 void QtToolkit::OpenWebPage(Form&, const std::u16string& address) {
     QDesktopServices::openUrl(QUrl(ToQString(address), QUrl::StrictMode));
+}
+
+ChosenFolder QtToolkit::ChooseFolder(const std::u16string& title, const std::u16string& start) {
+    // Folder names are bytes here; Qt reads and gives them in the locale's encoding.
+    QString startFolder = QDir::homePath();
+    if (const std::optional<std::string> bytes = PathToUtf8(start); bytes && !bytes->empty()) {
+        startFolder = QFile::decodeName(QByteArray(bytes->data(), qsizetype(bytes->size())));
+    }
+    QWidget* owner = ActiveWindow();
+    const QString chosen = QFileDialog::getExistingDirectory(owner, ToQString(title), startFolder,
+                                                             QFileDialog::ShowDirsOnly);
+    ReturnKeyboardTo(owner);
+    if (chosen.isEmpty()) return {ChosenFolder::Outcome::Cancelled, {}};
+    const QByteArray bytes = QFile::encodeName(chosen);
+    return {ChosenFolder::Outcome::Chosen,
+            NameFromUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())))};
 }
 
 MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon icon,

@@ -33,6 +33,8 @@ class QtToolkit final : public Toolkit {
     void OpenWebPage(Form& owner, const std::u16string& address) override;
     MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
                               const std::u16string& title) override;
+    // Qt's own chooser in directory mode (or the desktop's, where Qt hands it over).
+    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
     [[noreturn]] void EndProcess() override;
 
     // The session is ending: every open window, the topmost first, is told so and closes unless

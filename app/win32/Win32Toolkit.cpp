@@ -8,6 +8,7 @@
 #include <array>
 
 #include "app/win32/Resource.h"
+#include "app/win32/Win32FolderChooser.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
@@ -139,6 +140,10 @@ void Win32Toolkit::OpenWebPage(Form& owner, const std::u16string& address) {
     auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
     ShellExecuteW(ownerForm ? ownerForm->Handle() : nullptr, L"open", Wide(address), nullptr,
                   nullptr, SW_SHOW);
+}
+
+ChosenFolder Win32Toolkit::ChooseFolder(const std::u16string& title, const std::u16string& start) {
+    return ChooseFolderWithShell(MessageOwner(), title, start);
 }
 
 void Win32Toolkit::EndProcess() { ExitProcess(0); }

@@ -20,6 +20,8 @@ class Win32Toolkit final : public Toolkit {
     void OpenWebPage(Form& owner, const std::u16string& address) override;
     MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
                               const std::u16string& title) override;
+    // The shell's folder picker over the topmost window.
+    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
     [[noreturn]] void EndProcess() override;
 
   private:

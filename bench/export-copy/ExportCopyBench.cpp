@@ -158,6 +158,14 @@ class Answers final : public orvane::MessageBoxApi {
     int warnings = 0;
 };
 
+// The program's folder is the bench's own and can be written: no folder is ever asked for.
+class NoChooser : public orvane::FolderChooserApi {
+  public:
+    orvane::ChosenFolder ChooseFolder(const std::u16string&, const std::u16string&) override {
+        return {};
+    }
+};
+
 int Export(const fs::path& root, int count) {
     setenv("APPDATA", (root / "appdata").c_str(), 1);
     CountingFeedback feedback;
@@ -169,9 +177,10 @@ int Export(const fs::path& root, int count) {
     for (int i = 0; i < count; ++i) orvane::AppendAccount(Login(i), u"password");
     NoRegistry registry;
     Answers messages;
+    NoChooser chooser;
 
     const auto start = std::chrono::steady_clock::now();
-    orvane::ExportToUsb(*files, registry, messages);
+    orvane::ExportToUsb(*files, registry, messages, chooser);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
     if (feedback.errors != 0 || messages.warnings != 0) {

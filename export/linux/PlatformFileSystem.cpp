@@ -183,6 +183,28 @@ class LinuxFileSystem final : public FileSystemApi {
         return NameFromUtf8(program.substr(0, program.rfind('/') + 1));
     }
 
+    std::u16string PackagedProgramPrefix() override {
+        if (!options_.packagedProgramPrefix.empty()) return options_.packagedProgramPrefix;
+        return u"/usr";
+    }
+
+    FolderAccess ProbeFolder(const std::u16string& folder) override {
+        const std::optional<std::string> native = PathToUtf8(folder);
+        if (!native) return FolderAccess::Missing;
+        // A hidden folder of a name nobody else has: made and removed, it leaves nothing behind.
+        std::string probe = *native + "/.orvane-probe-XXXXXX";
+        if (::mkdtemp(probe.data()) != nullptr) {
+            ::rmdir(probe.c_str());
+            return FolderAccess::Writable;
+        }
+        struct stat entry {};
+        const std::string path = native->empty() ? std::string("/") : *native;
+        if (::stat(path.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode)) {
+            return FolderAccess::Missing;
+        }
+        return FolderAccess::ReadOnly;
+    }
+
     std::u16string GetEnvironment(const std::u16string& name) override {
         const std::optional<std::string> native = PathToUtf8(name);
         if (!native || native->empty() || native->find('=') != std::string::npos) return {};

@@ -105,6 +105,31 @@ class WindowsFileSystem final : public FileSystemApi {
         }
     }
 
+    std::u16string PackagedProgramPrefix() override { return {}; }
+
+    FolderAccess ProbeFolder(const std::u16string& folder) override {
+        // A folder of a name nobody else has: made and removed, it leaves nothing behind.
+        const std::string process = std::to_string(GetCurrentProcessId());
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = process + "-" + std::to_string(attempt);
+            const std::u16string probe =
+                folder + u"\\.orvane-probe-" + std::u16string(name.begin(), name.end());
+            if (CreateDirectoryW(Wide(probe), nullptr)) {
+                RemoveDirectoryW(Wide(probe));
+                return FolderAccess::Writable;
+            }
+            if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+        }
+        // "C:" alone is the drive's current folder; its root is meant.
+        const std::u16string path =
+            folder.size() == 2 && folder[1] == u':' ? folder + u"\\" : folder;
+        const DWORD attributes = GetFileAttributesW(Wide(path));
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return FolderAccess::Missing;
+        }
+        return FolderAccess::ReadOnly;
+    }
+
     std::u16string GetEnvironment(const std::u16string& name) override {
         std::vector<wchar_t> buffer(256);
         for (;;) {

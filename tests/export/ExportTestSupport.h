@@ -2,15 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/FileSystemApi.h"
 #include "export/PathSeparator.h"
 #include "export/ShellFeedback.h"
+#include "platform/FolderChooserApi.h"
 #include "platform/MessageBoxApi.h"
 #include "platform/RegistryApi.h"
 #include "tests/support/CountingRegistry.h"
@@ -46,6 +49,13 @@ class RecordingFileSystem : public FileSystemApi {
     explicit RecordingFileSystem(FileSystemApi& real) : real_(real) {}
 
     std::u16string ProgramFolder() override { return real_.ProgramFolder(); }
+    std::u16string PackagedProgramPrefix() override { return real_.PackagedProgramPrefix(); }
+    FolderAccess ProbeFolder(const std::u16string& folder) override {
+        probed.push_back(folder);
+        const FolderAccess found = real_.ProbeFolder(folder);
+        const auto answer = probeAnswers.find(folder);
+        return answer != probeAnswers.end() ? answer->second : found;
+    }
     std::u16string GetEnvironment(const std::u16string& name) override {
         return real_.GetEnvironment(name);
     }
@@ -73,10 +83,14 @@ class RecordingFileSystem : public FileSystemApi {
 
     std::vector<std::u16string> calls;  // "sleep 500", "copy <from> -> <to>", "delete <from>"...
     std::vector<ShellFileOperation> operations;
+    std::vector<std::u16string> probed;         // the folders tried for writing
     std::vector<std::u16string> listed;         // the paths listed, FileExists's included
     std::vector<std::u16string> listedFolders;  // the folders read whole, with ListFolder
     bool foldersUnreadable = false;             // every ListFolder fails
     std::u16string unlistablePath;              // ListFirstName fails for this path
+    // What the probe answers for these folders, once it has tried them: a folder that a
+    // read-only mount would refuse, or one whose export folder alone cannot be made.
+    std::map<std::u16string, FolderAccess> probeAnswers;
 
   private:
     FileSystemApi& real_;
@@ -99,6 +113,43 @@ class RecordingMessages : public MessageBoxApi {
     std::vector<MessageAnswer> answers;  // for Yes/No boxes, in order; No once they run out
     std::vector<ShownMessage> shown;
 };
+
+// The user in the folder chooser: answers from a list (Cancel once it runs out), and remembers
+// each chooser's title and start folder.
+class ScriptedChooser : public FolderChooserApi {
+  public:
+    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override {
+        shown.push_back(title + u" @ " + start);
+        if (answers.empty()) return {ChosenFolder::Outcome::Cancelled, {}};
+        const ChosenFolder answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::deque<ChosenFolder> answers;
+    std::vector<std::u16string> shown;  // "<title> @ <start>"
+};
+
+#ifndef _WIN32
+// Makes `folder` read-only for everybody, the administrator included, for the object's life:
+// a read-only bind mount of the folder onto itself, where the test may mount. A folder's
+// modes would not do, since the tests run as root. Unmounted however the test ends.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Empty when the folder is read-only now; otherwise why it could not be made so, for a skip.
+    const std::string& failure() const { return failure_; }
+
+  private:
+    fs::path folder_;
+    bool mounted_ = false;
+    std::string failure_;
+};
+#endif
 
 // Stands in for the progress and error windows; remembers what they were asked to show.
 class RecordingFeedback : public ShellFeedback {

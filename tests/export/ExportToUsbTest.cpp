@@ -10,6 +10,7 @@
 #include "crypto/mdlAES.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
+#include "platform/Registry.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "tests/export/ExportTestSupport.h"
@@ -26,6 +27,8 @@ using Entries = std::map<std::string, std::string>;
 using Logins = std::vector<AccountRow>;
 
 constexpr char16_t kTitle[] = u"Orvane Config";
+constexpr char16_t kOwnKey[] = u"Software\\Orvane Config";  // the program's own settings
+constexpr char16_t kSettings[] = u"Software\\Orvane";       // the accounts, read by the launcher
 
 // One export's surroundings: the program's folder, Skype's data folder under APPDATA, a Skype
 // installation elsewhere, and the registry.
@@ -38,7 +41,9 @@ class ExportToUsbTest : public ::testing::Test {
         SetVariable("APPDATA", Text(temp.path() / "appdata"));
         ResetAccountTable();
         store =
-            std::make_unique<TestStore>(std::vector<StoreKey>{{kLocalMachine, u"Software\\Skype"}});
+            std::make_unique<TestStore>(std::vector<StoreKey>{{kLocalMachine, u"Software\\Skype"},
+                                                              {kCurrentUser, kOwnKey},
+                                                              {kCurrentUser, kSettings}});
         registry = std::make_unique<CountingRegistry>(store->registry());
         // As the platform reports it: with a trailing separator.
         OpenFiles(Text(program) + Sep());
@@ -63,16 +68,17 @@ class ExportToUsbTest : public ::testing::Test {
         store->registry().CloseKey(key);
     }
 
-    void OpenFiles(const std::u16string& programFolder) {
+    void OpenFiles(const std::u16string& programFolder, const std::u16string& packagedPrefix = {}) {
         PlatformFileSystemOptions options;
         options.programFolder = programFolder;
+        options.packagedProgramPrefix = packagedPrefix;
         options.feedback = &feedback;
         options.longestPauseMilliseconds = 1;  // the 500 ms asked for are in files->calls
         real = OpenPlatformFileSystem(options);
         files = std::make_unique<RecordingFileSystem>(*real);
     }
 
-    void Run() { ExportToUsb(*files, *registry, messages); }
+    void Run() { ExportToUsb(*files, *registry, messages, chooser); }
 
     void AddSources(bool shared, bool launcher, bool skypeBeside) {
         if (shared) WriteFile(skypeData / "shared.xml", "shared settings");
@@ -151,6 +157,7 @@ class ExportToUsbTest : public ::testing::Test {
     std::unique_ptr<FileSystemApi> real;
     std::unique_ptr<RecordingFileSystem> files;
     RecordingMessages messages;
+    ScriptedChooser chooser;
 };
 
 TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountList) {
@@ -193,9 +200,100 @@ TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountLis
     }
     EXPECT_EQ(registry->opened, 0) << "Skype beside the program: the registry is not read";
     EXPECT_TRUE(feedback.errors.empty());
+    // The program's folder was tried, left as it was, and nobody was asked for another.
+    EXPECT_EQ(files->probed, std::vector<std::u16string>{Text(program)});
+    for (const auto& [name, content] : Snapshot(program)) {
+        EXPECT_EQ(name.find("orvane-probe"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(chooser.shown.empty());
     // The table is read, not changed.
     EXPECT_EQ(AccountCount, 3);
     EXPECT_TRUE(Accounts[1].Login.empty());
+}
+
+// A program whose folder cannot be written (the probe answers as a read-only mount does) exports
+// where the user chooses: every path and message names the chosen folder, and the program's
+// folder is left as it was.
+TEST_F(ExportToUsbTest, AChosenFolderTakesTheProgramFolderPlaceInEveryPathAndMessage) {
+    files->probeAnswers[Text(program)] = FolderAccess::ReadOnly;
+    const fs::path chosen = temp.path() / "stick";
+    fs::create_directories(chosen / "Orvane-USB" / "old");
+    WriteFile(chosen / "Skype.exe", "skype in the chosen folder");
+    AddProfile("anna");
+    AppendAccount(u"anna", u"pw");
+    chooser.answers = {{ChosenFolder::Outcome::Chosen, Text(chosen) + Sep()}};
+    messages.answers = {MessageAnswer::Yes};
+    const Entries programBefore = Snapshot(program);
+
+    Run();
+
+    const std::u16string exported = Text(chosen) + Sep() + u"Orvane-USB";
+    EXPECT_EQ(chooser.shown, std::vector<std::u16string>{u"Where should Orvane-USB be made? @ "});
+    EXPECT_EQ(
+        messages.shown,
+        (std::vector<ShownMessage>{
+            {u"A Orvane-USB directory already exists. Procceding will delete *all* files "
+             u"and directory in " +
+                 exported + u".\r\n\r\nDelete 'Orvane-USB'?",
+             MessageIcon::Question, MessageButtons::YesNo, kTitle},
+            {u"Orvane.exe not found. You have to copy it by yourself into " + exported + Sep(),
+             MessageIcon::Warning, MessageButtons::Ok, kTitle},
+            {u"Copy '" + exported + u"' to your USB stick, run Orvane.exe and have fun.",
+             MessageIcon::Information, MessageButtons::Ok, kApplicationTitle}}));
+    Entries expected = {{"Skype.exe", "skype in the chosen folder"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("anna"));
+    EXPECT_EQ(Snapshot(chosen / "Orvane-USB"), expected);
+    EXPECT_EQ(Snapshot(program), programBefore);
+    // Remembered in the program's own key, never among the values the launcher reads.
+    EXPECT_EQ(RegReadString(store->registry(), kCurrentUser, kOwnKey, u"UsbExportFolder", u""),
+              Text(chosen));
+    RegKey key = kNoKey;
+    EXPECT_NE(store->registry().OpenKey(kCurrentUser, kSettings, key), kRegOk);
+    store->registry().CloseKey(key);
+}
+
+// Sources are looked for where they always were first; the chosen folder only stands in for the
+// program's when they are not there.
+TEST_F(ExportToUsbTest, SourcesMissingBesideTheProgramAreTakenFromTheChosenFolder) {
+    struct Case {
+        const char* name;
+        bool launcherBeside;
+        bool skypeBeside;
+        bool skypeInstalled;
+        const char* exportedLauncher;
+        const char* exportedSkype;
+    };
+    const Case cases[] = {
+        {"OnlyInTheChosenFolder", false, false, false, "launcher chosen", "skype chosen"},
+        {"BesideTheProgramFirst", true, true, false, "launcher", "skype beside"},
+        {"SkypePathBeforeTheChosenFolder", false, false, true, "launcher chosen",
+         "skype installed"},
+    };
+    const fs::path chosen = temp.path() / "launcher folder";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(program);
+        fs::remove_all(chosen);
+        fs::create_directories(program);
+        fs::create_directories(chosen);
+        AddSources(false, c.launcherBeside, c.skypeBeside);
+        WriteFile(chosen / "Orvane.exe", "launcher chosen");
+        WriteFile(chosen / "Skype.exe", "skype chosen");
+        WriteFile(installed / "Skype.exe", "skype installed");
+        if (c.skypeInstalled) SetSkypePath(Text(installed));
+        OpenFiles(Text(program));
+        files->probeAnswers[Text(program)] = FolderAccess::ReadOnly;
+        messages.shown.clear();
+        chooser.answers = {{ChosenFolder::Outcome::Chosen, Text(chosen)}};
+
+        Run();
+
+        EXPECT_EQ(messages.shown.size(), 1u) << "the closing message alone";
+        EXPECT_EQ(ReadFile(chosen / "Orvane-USB" / "Orvane.exe"), c.exportedLauncher);
+        EXPECT_EQ(ReadFile(chosen / "Orvane-USB" / "Skype.exe"), c.exportedSkype);
+        EXPECT_FALSE(fs::exists(program / "Orvane-USB"));
+    }
 }
 
 TEST_F(ExportToUsbTest, ExistingFolderAndNoLeavesEverythingAlone) {
@@ -456,6 +554,7 @@ TEST_F(ExportToUsbTest, FolderThatCannotBeMadeEndsInAWarningInsteadOfSuccess) {
     WriteFile(temp.path() / "plain file", "x");
     program = temp.path() / "plain file" / "program";
     OpenFiles(Text(program));
+    files->probeAnswers[Text(program)] = FolderAccess::Writable;  // only Orvane-USB cannot be made
     WriteFile(skypeData / "shared.xml", "shared settings");
     AppendAccount(u"anna", u"pw");
     const Entries dataBefore = Snapshot(temp.path() / "appdata");

@@ -114,6 +114,39 @@ TEST_F(FileSystemTest, ListFirstNameCountsWhatTheShellListingCounts) {
     }
 }
 
+TEST_F(FileSystemTest, ProbeFolderTriesTheFolderAndLeavesNothingBehind) {
+    fs::create_directories(temp.path() / "open" / "inside");
+    WriteFile(temp.path() / "open" / "file", "x");
+    const auto before = Snapshot(temp.path());
+
+    EXPECT_EQ(files->ProbeFolder(In("open")), FolderAccess::Writable);
+    EXPECT_EQ(files->ProbeFolder(In("missing")), FolderAccess::Missing);
+    EXPECT_EQ(files->ProbeFolder(In("open/file")), FolderAccess::Missing);
+    EXPECT_EQ(files->ProbeFolder(In("open/file/below")), FolderAccess::Missing);
+    EXPECT_EQ(Snapshot(temp.path()), before);
+
+#ifndef _WIN32
+    // Modes would not stop the administrator the tests run as; a read-only mount stops anybody.
+    // (Under Wine the mount is made outside the program: tests/win32/ReadOnlyExportTest.cpp.)
+    const ReadOnlyFolder readOnly(temp.path() / "open");
+    if (!readOnly.failure().empty()) GTEST_SKIP() << "read-only case: " << readOnly.failure();
+    EXPECT_EQ(files->ProbeFolder(In("open")), FolderAccess::ReadOnly);
+    EXPECT_EQ(files->ProbeFolder(In("open/inside")), FolderAccess::ReadOnly);
+    EXPECT_EQ(Snapshot(temp.path()), before);
+#endif
+}
+
+TEST_F(FileSystemTest, PackagedProgramsLiveUnderUsrOnLinuxAndNowhereOnWindows) {
+#ifdef _WIN32
+    EXPECT_EQ(files->PackagedProgramPrefix(), u"");
+#else
+    EXPECT_EQ(files->PackagedProgramPrefix(), u"/usr");
+    PlatformFileSystemOptions options;  // as the tests give one
+    options.packagedProgramPrefix = In("prefix");
+    EXPECT_EQ(OpenPlatformFileSystem(options)->PackagedProgramPrefix(), In("prefix"));
+#endif
+}
+
 TEST_F(FileSystemTest, FileExistsIsFalseForAFolder) {
     fs::create_directory(temp.path() / "folder");
     EXPECT_FALSE(FileExists(*files, In("folder")));

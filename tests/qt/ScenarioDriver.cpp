@@ -4,6 +4,8 @@
 //
 //   box <answer>           wait for a message box; print it (its line breaks as \r and \n) and
 //                          click <answer> (Ok, Yes or No)
+//   folder <path>          wait for a folder chooser; print its title and start folder, and
+//                          choose <path> (typed into it, as a person may), or "Cancel" it
 //   list                   wait for the main window to be idle; print its list and buttons
 //   dialog                 wait for the account dialog to be idle; print its boxes and focus
 //   click <control>        click a control of the topmost window with the mouse
@@ -14,6 +16,8 @@
 //   end-session            the desktop session ends (log-off): windows close as they are told
 //   shot <form> <file>     save a picture of a window (its client area)
 //
+// ORVANE_SCENARIO_PACKAGED_PREFIX, when set, is where the program takes packaged programs to
+// live (instead of /usr), so that a copy in a test's folder can be one.
 // Pages the program opens print "web <address>"; ending the process prints "end-process"; the
 // main window closing without that prints "main-window-closed". A command that cannot run within
 // ten seconds prints "timeout: <command>" and exits with 3.
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +173,9 @@ class Driver {
         if (verb == QLatin1String("box")) {
             return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
         }
+        if (verb == QLatin1String("folder")) {
+            return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+        }
         if (verb == QLatin1String("list")) {
             return VisibleForm("frmLogin") == nullptr && IsIdle(VisibleForm("frmMain"));
         }
@@ -178,6 +186,7 @@ class Driver {
 
     void Act(const QString& verb, const QString& rest) {
         if (verb == QLatin1String("box")) return AnswerBox(rest);
+        if (verb == QLatin1String("folder")) return AnswerChooser(rest);
         if (verb == QLatin1String("list")) return PrintList();
         if (verb == QLatin1String("dialog")) return PrintDialog();
         if (verb == QLatin1String("click")) return Click(rest);
@@ -229,6 +238,22 @@ class Driver {
         QAbstractButton* button = box->button(ButtonNamed(answer));
         if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
         ClickAt(button, button->rect().center());
+    }
+
+    static void AnswerChooser(const QString& answer) {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        Print(QStringLiteral("chooser %1 %2 start=%3 over=%4")
+                  .arg(Quoted(chooser->windowTitle()),
+                       chooser->fileMode() == QFileDialog::Directory ? QStringLiteral("folders")
+                                                                     : QStringLiteral("files"),
+                       chooser->directory().absolutePath(), NameOf(chooser->parentWidget())));
+        if (answer == QLatin1String("Cancel")) {
+            chooser->reject();
+            return;
+        }
+        chooser->selectFile(answer);
+        // What the chooser's own button does with the folder typed in its name box.
+        static_cast<QDialog*>(chooser)->accept();
     }
 
     static void PrintList() {
@@ -333,7 +358,11 @@ int main(int argc, char** argv) {
 
     QtToolkit toolkit(&PrintEndProcess);
     Driver driver(toolkit, std::move(script));
-    const int exitCode = orvane::RunOrvaneConfig(toolkit);
+    orvane::PlatformFileSystemOptions options;
+    if (const char* prefix = std::getenv("ORVANE_SCENARIO_PACKAGED_PREFIX")) {
+        options.packagedProgramPrefix = QString::fromUtf8(prefix).toStdU16String();
+    }
+    const int exitCode = orvane::RunOrvaneConfig(toolkit, options);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     Print(QStringLiteral("main-window-closed"));

@@ -326,5 +326,81 @@ TEST_F(QtUsbExportTest, AProgramFolderWhoseNameIsNotUtf8ExportsAsAnyOther) {
     EXPECT_FALSE(fs::exists(temp / "program\xEF\xBF\xBD"));
 }
 
+// A program folder nobody may write: a read-only bind mount of it, the test's own. The chooser
+// is answered with a folder that can be written, then with Cancel, then with one that cannot.
+TEST_F(QtUsbExportTest, AProgramInAFolderNobodyMayWriteAsksWhereToMakeTheExport) {
+    AddSources(true, true, true);
+    MakeProfile(skypeData / "alice", "alice");
+    StoreAccounts({{u"alice", u"a"}});
+    const fs::path home = temp / "home";
+    const fs::path stick = temp / "stick";
+    const fs::path cdrom = temp / "cdrom";
+    fs::create_directories(home);
+    fs::create_directories(stick);
+    fs::create_directories(cdrom);
+    setenv("HOME", home.c_str(), 1);
+    const ByteArray stored = StoredData();
+    const Entries programBefore = Snapshot(programFolder);
+    const ReadOnlyFolder readOnlyProgram(programFolder);
+    if (!readOnlyProgram.failure().empty()) GTEST_SKIP() << readOnlyProgram.failure();
+    const ReadOnlyFolder readOnlyCdrom(cdrom);
+    if (!readOnlyCdrom.failure().empty()) GTEST_SKIP() << readOnlyCdrom.failure();
+    const auto chooser = [](const fs::path& start) {
+        return "chooser \"Where should Orvane-USB be made?\" folders start=" + start.string() +
+               " over=frmMain";
+    };
+
+    exportFolder = stick / "Orvane-USB";
+    Expect({"click Command1", "folder " + stick.string(), "box Ok", "list", "click cmdCancel"},
+           {chooser(home), Closing(), List("alice"), "end-process"});
+    EXPECT_EQ(ExportedEntries(), Joined(SourceEntries(), ProfileEntries("alice")));
+    EXPECT_EQ(ExportedAccounts(), (Logins{{u"alice", u"a"}}));
+    EXPECT_EQ(RegReadString(*store.Reopen(), kCurrentUser, u"Software\\Orvane Config",
+                            u"UsbExportFolder", u""),
+              Text(stick));
+
+    // Cancel, in the chooser that now opens where the last export went: nothing more.
+    const Entries stickBefore = Snapshot(stick);
+    Expect({"click Command1", "folder Cancel", "list", "click cmdCancel"},
+           {chooser(stick), List("alice"), "end-process"});
+    EXPECT_EQ(Snapshot(stick), stickBefore);
+
+    // A folder that cannot be written: one warning naming it, and the chooser again.
+    Expect({"click Command1", "folder " + cdrom.string(), "box Ok", "folder Cancel", "list",
+            "click cmdCancel"},
+           {chooser(stick),
+            "box Warning \"Orvane Config\" Ok default=Ok over=frmMain: " + cdrom.string() +
+                " cannot be written. Choose another folder.",
+            chooser(cdrom), List("alice"), "end-process"});
+    EXPECT_TRUE(Snapshot(cdrom).empty());
+    EXPECT_EQ(Snapshot(stick), stickBefore);
+    EXPECT_EQ(Snapshot(programFolder), programBefore);
+    EXPECT_EQ(StoredData(), stored);
+}
+
+// A packaged program's folder is the package manager's, even for root: here the test's folder
+// stands in for /usr.
+TEST_F(QtUsbExportTest, AProgramUnderThePackagedPrefixExportsWhereTheUserChooses) {
+    AddSources(true, true, true);
+    MakeProfile(skypeData / "alice", "alice");
+    StoreAccounts({{u"alice", u"a"}});
+    const fs::path stick = temp / "stick";
+    fs::create_directories(stick);
+    setenv("HOME", stick.c_str(), 1);
+    setenv("ORVANE_SCENARIO_PACKAGED_PREFIX", temp.path().c_str(), 1);
+    const Entries programBefore = Snapshot(programFolder);
+
+    exportFolder = stick / "Orvane-USB";
+    const ScenarioRun run = RunScenario(
+        program.string(),
+        {"click Command1", "folder " + stick.string(), "box Ok", "list", "click cmdCancel"});
+    unsetenv("ORVANE_SCENARIO_PACKAGED_PREFIX");
+    EXPECT_EQ(run.lines, (Lines{"chooser \"Where should Orvane-USB be made?\" folders start=" +
+                                    stick.string() + " over=frmMain",
+                                Closing(), List("alice"), "end-process"}));
+    EXPECT_EQ(ExportedEntries(), Joined(SourceEntries(), ProfileEntries("alice")));
+    EXPECT_EQ(Snapshot(programFolder), programBefore);
+}
+
 }  // namespace
 }  // namespace orvane::testing

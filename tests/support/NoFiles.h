@@ -13,6 +13,9 @@ namespace orvane::testing {
 class NoFiles : public FileSystemApi {
   public:
     std::u16string ProgramFolder() override { return u"C:\\Program Files\\Orvane\\"; }
+    std::u16string PackagedProgramPrefix() override { return {}; }
+    // Whatever is made here is taken and forgotten, so every folder can be written.
+    FolderAccess ProbeFolder(const std::u16string&) override { return FolderAccess::Writable; }
     std::u16string GetEnvironment(const std::u16string&) override { return {}; }
     std::u16string ListFirstName(const std::u16string&, bool) override { return {}; }
     std::unique_ptr<FolderListing> ListFolder(const std::u16string&, bool) override {

@@ -87,4 +87,13 @@ MessageAnswer ScriptedToolkit::ShowMessage(const std::u16string& text, MessageIc
     return answer;
 }
 
+ChosenFolder ScriptedToolkit::ChooseFolder(const std::u16string& title,
+                                           const std::u16string& start) {
+    choosers.push_back({title, start, messages.size()});
+    if (folders.empty()) throw std::logic_error("a folder chooser the test did not expect");
+    const ChosenFolder answer = folders.front();
+    folders.pop_front();
+    return answer;
+}
+
 }  // namespace orvane::testing

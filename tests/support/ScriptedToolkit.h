@@ -21,6 +21,17 @@ struct ShownMessage {
     MessageIcon icon;
     MessageButtons buttons;
     std::u16string title;
+
+    bool operator==(const ShownMessage&) const = default;
+};
+
+// A folder chooser as it was shown.
+struct ShownChooser {
+    std::u16string title;
+    std::u16string start;
+    std::size_t messagesBefore;  // how many message boxes had been shown when it opened
+
+    bool operator==(const ShownChooser&) const = default;
 };
 
 class ScriptedForm : public Form {
@@ -67,10 +78,14 @@ class ScriptedToolkit : public Toolkit {
     void OpenWebPage(Form& owner, const std::u16string& address) override;
     MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
                               const std::u16string& title) override;
+    // Answers from `folders`, in order; a chooser the test did not expect throws.
+    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
     [[noreturn]] void EndProcess() override { throw ProcessEnded{}; }
 
     std::deque<MessageAnswer> answers;  // taken in order by Yes/No boxes; OK boxes take none
     std::deque<DialogScript> dialogs;
+    std::deque<ChosenFolder> folders;  // what the user does in each folder chooser
+    std::vector<ShownChooser> choosers;
     std::vector<ShownMessage> messages;
     std::vector<std::u16string> openedPages;
     std::vector<std::u16string> dialogCaptions;
