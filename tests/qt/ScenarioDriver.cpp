@@ -4,6 +4,7 @@
 //
 //   box <answer>           wait for a message box; print it (its line breaks as \r and \n) and
 //                          click <answer> (Ok, Yes or No)
+//   look                   wait for a message box and print it as box does, leaving it open
 //   list                   wait for the main window to be idle; print its list and buttons
 //   dialog                 wait for the account dialog to be idle; print its boxes and focus
 //   click <control>        click a control of the topmost window with the mouse
@@ -13,6 +14,9 @@
 //   close                  close the topmost window through its close box
 //   end-session            the desktop session ends (log-off): windows close as they are told
 //   shot <form> <file>     save a picture of a window (its client area)
+//   minimise               minimise the main window; print "minimised"
+//   forward                wait for the main window to be restored and active; print "forward"
+//   wait <file>            wait (up to a minute) until <file> exists, for a test to go on
 //
 // Pages the program opens print "web <address>"; ending the process prints "end-process"; the
 // main window closing without that prints "main-window-closed". A command that cannot run within
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,7 +159,8 @@ class Driver {
         const QString verb = command.section(QLatin1Char(' '), 0, 0);
         const QString rest = command.section(QLatin1Char(' '), 1);
         if (!Ready(verb, rest)) {
-            if (stepClock_.elapsed() > 10000) Fail(QStringLiteral("timeout: ") + command);
+            const qint64 patience = verb == QLatin1String("wait") ? 60000 : 10000;
+            if (stepClock_.elapsed() > patience) Fail(QStringLiteral("timeout: ") + command);
             Schedule(5);
             return;
         }
@@ -164,8 +170,8 @@ class Driver {
         Act(verb, rest);
     }
 
-    bool Ready(const QString& verb, const QString&) const {
-        if (verb == QLatin1String("box")) {
+    bool Ready(const QString& verb, const QString& rest) const {
+        if (verb == QLatin1String("box") || verb == QLatin1String("look")) {
             return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
         }
         if (verb == QLatin1String("list")) {
@@ -173,11 +179,20 @@ class Driver {
         }
         if (verb == QLatin1String("dialog")) return IsIdle(VisibleForm("frmLogin"));
         if (verb == QLatin1String("end-session")) return IsIdle(TopForm());
+        if (verb == QLatin1String("forward")) {
+            QWidget* main = VisibleForm("frmMain");
+            return main != nullptr && !main->isMinimized() && IsIdle(main);
+        }
+        if (verb == QLatin1String("wait")) return QFileInfo::exists(rest);
         return IsIdle(TopForm());
     }
 
     void Act(const QString& verb, const QString& rest) {
         if (verb == QLatin1String("box")) return AnswerBox(rest);
+        if (verb == QLatin1String("look")) {
+            PrintBox();
+            return;
+        }
         if (verb == QLatin1String("list")) return PrintList();
         if (verb == QLatin1String("dialog")) return PrintDialog();
         if (verb == QLatin1String("click")) return Click(rest);
@@ -204,10 +219,25 @@ class Driver {
             }
             return;
         }
+        if (verb == QLatin1String("minimise")) {
+            QWidget* main = VisibleForm("frmMain");
+            main->showMinimized();
+            if (!main->isMinimized()) return Fail(QStringLiteral("not minimised"));
+            return Print(QStringLiteral("minimised"));
+        }
+        if (verb == QLatin1String("forward")) return Print(QStringLiteral("forward"));
+        if (verb == QLatin1String("wait")) return;
         Fail(QStringLiteral("unknown command: ") + verb);
     }
 
     void AnswerBox(const QString& answer) {
+        auto* box = PrintBox();
+        QAbstractButton* button = box->button(ButtonNamed(answer));
+        if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
+        ClickAt(button, button->rect().center());
+    }
+
+    static QMessageBox* PrintBox() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QString buttons;
         if (box->standardButtons() == QMessageBox::Ok) {
@@ -226,9 +256,7 @@ class Driver {
                        NameOf(box->parentWidget()),
                        box->textFormat() == Qt::PlainText ? QString() : QStringLiteral(" rich"),
                        OneLine(box->text())));
-        QAbstractButton* button = box->button(ButtonNamed(answer));
-        if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
-        ClickAt(button, button->rect().center());
+        return box;
     }
 
     static void PrintList() {
