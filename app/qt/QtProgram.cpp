@@ -10,14 +10,22 @@
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
 #include "app/Services.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
 #include "app/qt/QtShellFeedback.h"
 #include "export/PlatformFileSystem.h"
+#include "platform/InstanceGuard.h"
 #include "platform/PlatformRegistry.h"
 
 namespace orvane {
 
 int RunOrvaneConfig(QtToolkit& toolkit, PlatformFileSystemOptions options) {
+    // Before the store is opened: a second copy on the same store would save over the first.
+    InstanceGuardOptions single;
+    single.bringForward = [&toolkit] { toolkit.BringToFront(); };
+    const std::unique_ptr<InstanceGuard> guard = OpenInstanceGuard(std::move(single));
+    if (!StartsAsOnlyCopy(*guard, toolkit)) return 0;
+
     const std::unique_ptr<RegistryApi> registry = OpenPlatformRegistry();
     // Copies on Linux show their progress and failures in Qt windows, as the shell does on Windows.
     QtShellFeedback feedback([&toolkit] { return toolkit.ActiveWindow(); });

@@ -204,6 +204,21 @@ bool QtToolkit::CloseForSessionEnd() {
     return true;
 }
 
+void QtToolkit::BringToFront() {
+    if (!openForms_.empty()) {
+        // Before Load is done the main window is hidden, and stays so.
+        QWidget* main = openForms_.front()->Window();
+        if (main->isVisible() && main->isMinimized()) {
+            main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+        }
+    }
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr) front = ActiveWindow();
+    if (front == nullptr) return;
+    front->raise();
+    front->activateWindow();
+}
+
 QWidget* QtToolkit::ActiveWindow() const {
     for (auto form = openForms_.rbegin(); form != openForms_.rend(); ++form) {
         if ((*form)->Window()->isVisible()) return (*form)->Window();

@@ -46,6 +46,10 @@ class QtToolkit final : public Toolkit {
     // every write before returning from it.
     [[noreturn]] static void EndProcessNow();
 
+    // Another start asked for this program: the main window is restored if minimised and the
+    // window on top (a box or dialog over it, or a question before it shows) comes to the front.
+    void BringToFront();
+
     // The window that message boxes, modal dialogs and copy windows belong to: the topmost one
     // open and shown; nullptr before the main window shows.
     QWidget* ActiveWindow() const;

@@ -3,10 +3,14 @@
 #include <windows.h>
 
 #include "app/Services.h"
+#include "app/SingleInstance.h"
 #include "app/frmMain.h"
+#include "app/win32/Win32Form.h"
 #include "app/win32/Win32Toolkit.h"
 #include "export/PlatformFileSystem.h"
+#include "platform/InstanceGuard.h"
 #include "platform/PlatformRegistry.h"
+#include "platform/windows/WideText.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The shell, which opens the web page and copies the export, wants a single-threaded
@@ -14,6 +18,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
     orvane::win32::Win32Toolkit toolkit(instance);
+    // Before the registry is read: a second copy would save over the first. The later start
+    // finds the first by its main window.
+    orvane::InstanceGuardOptions single;
+    single.windowClass = orvane::FromWide(std::wstring(orvane::win32::kFormClassName));
+    single.windowCaption = std::u16string(orvane::frmMainDescription().caption);
+    const auto guard = orvane::OpenInstanceGuard(std::move(single));
+    if (!orvane::StartsAsOnlyCopy(*guard, toolkit)) {
+        if (SUCCEEDED(com)) CoUninitialize();
+        return 0;
+    }
+
     const auto registry = orvane::OpenPlatformRegistry();
     const auto files = orvane::OpenPlatformFileSystem();
     orvane::frmMain main(orvane::Services{toolkit, *registry, *files});

@@ -3,8 +3,10 @@
 // scenario driver) that works the windows from a script and prints what it sees; the test checks
 // that transcript, the exit code and what the store holds afterwards.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -22,6 +25,7 @@
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
 #include "tests/qt/ScenarioRun.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
 namespace orvane {
@@ -69,6 +73,7 @@ class QtProgramTest : public ::testing::Test {
     }
     std::u16string StoredText() { return DecryptText(StoredData(), GetPassPhrase()); }
 
+    testing::RuntimeFolder runtime;
     testing::TestStore store{testing::SettingsKeys()};
 };
 
@@ -282,6 +287,166 @@ TEST_F(QtProgramTest, TheSessionEndingClosesEverythingWithoutAskingOrSaving) {
     Expect({"box Ok", Add("alice", "a"), "click cmdAdd", "dialog", "end-session"},
            {kNotice, kEmptyDialog, "main-window-closed"});
     EXPECT_EQ(StoredData(), Bytes{0});
+}
+
+// Two windows on one store: the later save would silently replace the earlier one's list.
+// Each case starts a first copy on saved accounts, empties the store behind it (so that any load
+// would write the first-run marker and show the notice), then starts a second copy.
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class OneCopyTest : public QtProgramTest {
+  protected:
+    void SetUp() override {
+        QtProgramTest::SetUp();
+        Expect({"box Ok", Add("alice", "a"), "click cmdSave"}, {kNotice, "end-process"});
+    }
+
+    // A file whose making lets a first copy's `wait` go on.
+    std::string Go() const { return (folder / "go").string(); }
+
+    // Leaves the store as a first start finds it: a copy that read it would write.
+    void EmptyTheStoreBehindTheWindow() {
+        store.registry().DeleteKey(kCurrentUser, kSettingsKey);
+        before = FileBytes(storeFile);
+        ASSERT_FALSE(before.empty());
+    }
+
+    void ExpectStoreUntouched() {
+        EXPECT_EQ(FileBytes(storeFile), before) << "the second start touched the store";
+    }
+
+    testing::TempFolder folder;
+    const std::string storeFile = std::getenv(kUserStoreVariable);
+    std::string before;
+};
+
+TEST_F(OneCopyTest, ASecondStartRestoresTheMinimisedFirstAndEndsWithoutReadingTheStore) {
+    testing::ScenarioProcess first(ORVANE_QT_SCENARIO,
+                                   {"list", "minimise", "forward", "list", "click cmdCancel"});
+    ASSERT_TRUE(first.WaitForLine("minimised"));
+    EmptyTheStoreBehindTheWindow();
+
+    Expect({"box Ok", "list", "click cmdCancel"}, {"main-window-closed"});
+    ExpectStoreUntouched();
+    const testing::ScenarioRun run = first.Finish();
+    EXPECT_EQ(run.lines,
+              (Lines{List("alice"), "minimised", "forward", List("alice"), "end-process"}));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// The first-run notice stands before the first window: that is what comes forward.
+TEST_F(OneCopyTest, ASecondStartDuringTheFirstsNoticeEndsQuietly) {
+    store.registry().DeleteKey(kCurrentUser, kSettingsKey);
+    testing::ScenarioProcess first(ORVANE_QT_SCENARIO,
+                                   {"look", "wait " + Go(), "box Ok", "list", "click cmdCancel"});
+    ASSERT_TRUE(first.WaitForLine(kNotice));
+    before = FileBytes(storeFile);
+
+    Expect({"box Ok", "list", "click cmdCancel"}, {"main-window-closed"});
+    ExpectStoreUntouched();
+    std::ofstream(Go()) << "";
+    const testing::ScenarioRun run = first.Finish();
+    EXPECT_EQ(run.lines, (Lines{kNotice, kNotice, kEmptyList, "end-process"}));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(OneCopyTest, AFirstCopyThatDoesNotAnswerIsReportedAndNothingIsWritten) {
+    testing::ScenarioProcess first(ORVANE_QT_SCENARIO,
+                                   {"list", "wait " + Go(), "list", "click cmdCancel"});
+    ASSERT_TRUE(first.WaitForLine(List("alice")));
+    EmptyTheStoreBehindTheWindow();
+    kill(first.Pid(), SIGSTOP);
+
+    Expect({"box Ok", "box Ok", "list", "click cmdCancel"},
+           {"box Information \"Orvane_Config\" Ok default=Ok over=none: Orvane Config is already "
+            "open.",
+            "main-window-closed"});
+    ExpectStoreUntouched();
+    kill(first.Pid(), SIGCONT);
+    std::ofstream(Go()) << "";
+    const testing::ScenarioRun run = first.Finish();
+    EXPECT_EQ(run.lines, (Lines{List("alice"), List("alice"), "end-process"}));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(OneCopyTest, AKilledCopyLeavesNothingThatBlocksTheNextStart) {
+    {
+        testing::ScenarioProcess first(ORVANE_QT_SCENARIO, {"list", "wait " + Go()});
+        ASSERT_TRUE(first.WaitForLine(List("alice")));
+        kill(first.Pid(), SIGKILL);
+        EXPECT_EQ(first.Finish().exitCode, 128 + SIGKILL);
+    }
+    Expect({"list", "click cmdCancel"}, {List("alice"), "end-process"});
+}
+
+// The lock is the store's, found by its real path: another file may have a window of its own,
+// while the same file reached through a link or a roundabout path may not.
+TEST_F(OneCopyTest, OnlyTheSameStoreFileCountsAsOpen) {
+    testing::TempFolder other;
+    std::filesystem::create_symlink(storeFile, other / "link.db");
+    const std::filesystem::path file(storeFile);
+    const std::string roundabout =
+        (file.parent_path() / ".." / file.parent_path().filename() / "." / file.filename())
+            .string();
+    struct Case {
+        std::string name;
+        std::string store;
+        std::vector<std::string> script;
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"another store",
+         (other / "user.db").string(),
+         {"box Ok", "list", "click cmdCancel"},
+         {kNotice, kEmptyList, "end-process"}},
+        {"through a link",
+         (other / "link.db").string(),
+         {"list", "click cmdCancel"},
+         {"main-window-closed"}},
+        {"through dots", roundabout, {"list", "click cmdCancel"}, {"main-window-closed"}},
+    };
+    testing::ScenarioProcess first(ORVANE_QT_SCENARIO, {"list", "wait " + Go(), "click cmdCancel"});
+    ASSERT_TRUE(first.WaitForLine(List("alice")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv(kUserStoreVariable, c.store.c_str(), 1);
+        Expect(c.script, c.expected);
+    }
+    setenv(kUserStoreVariable, storeFile.c_str(), 1);
+    std::ofstream(Go()) << "";
+    const testing::ScenarioRun run = first.Finish();
+    EXPECT_EQ(run.lines, (Lines{List("alice"), "end-process"}));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// Started at the same moment, exactly one copy opens: the other finds it and ends.
+TEST_F(OneCopyTest, OfTwoStartsAtOnceExactlyOneOpens) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(Go());
+        // Both wait to close until one has ended, so that the winner cannot end first and let
+        // the other open after it.
+        const std::vector<std::string> script = {"list", "wait " + Go(), "click cmdCancel"};
+        testing::ScenarioProcess one(ORVANE_QT_SCENARIO, script);
+        testing::ScenarioProcess two(ORVANE_QT_SCENARIO, script);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!one.HasEnded() && !two.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ofstream(Go()) << "";
+        const testing::ScenarioRun runs[] = {one.Finish(), two.Finish()};
+        const Lines opened = {List("alice"), "end-process"};
+        const Lines ended = {"main-window-closed"};
+        EXPECT_TRUE((runs[0].lines == opened && runs[1].lines == ended) ||
+                    (runs[0].lines == ended && runs[1].lines == opened))
+            << ::testing::PrintToString(runs[0].lines) << " / "
+            << ::testing::PrintToString(runs[1].lines);
+        EXPECT_EQ(runs[0].exitCode, 0);
+        EXPECT_EQ(runs[1].exitCode, 0);
+    }
 }
 
 }  // namespace

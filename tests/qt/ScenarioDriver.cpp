@@ -6,6 +6,7 @@
 //                          click <answer> (Ok, Yes or No)
 //   folder <path>          wait for a folder chooser; print its title and start folder, and
 //                          choose <path> (typed into it, as a person may), or "Cancel" it
+//   look                   wait for a message box and print it as box does, leaving it open
 //   list                   wait for the main window to be idle; print its list and buttons
 //   dialog                 wait for the account dialog to be idle; print its boxes and focus
 //   click <control>        click a control of the topmost window with the mouse
@@ -15,6 +16,9 @@
 //   close                  close the topmost window through its close box
 //   end-session            the desktop session ends (log-off): windows close as they are told
 //   shot <form> <file>     save a picture of a window (its client area)
+//   minimise               minimise the main window; print "minimised"
+//   forward                wait for the main window to be restored and active; print "forward"
+//   wait <file>            wait (up to a minute) until <file> exists, for a test to go on
 //
 // ORVANE_SCENARIO_PACKAGED_PREFIX, when set, is where the program takes packaged programs to
 // live (instead of /usr), so that a copy in a test's folder can be one.
@@ -26,6 +30,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,7 +164,8 @@ class Driver {
         const QString verb = command.section(QLatin1Char(' '), 0, 0);
         const QString rest = command.section(QLatin1Char(' '), 1);
         if (!Ready(verb, rest)) {
-            if (stepClock_.elapsed() > 10000) Fail(QStringLiteral("timeout: ") + command);
+            const qint64 patience = verb == QLatin1String("wait") ? 60000 : 10000;
+            if (stepClock_.elapsed() > patience) Fail(QStringLiteral("timeout: ") + command);
             Schedule(5);
             return;
         }
@@ -169,8 +175,8 @@ class Driver {
         Act(verb, rest);
     }
 
-    bool Ready(const QString& verb, const QString&) const {
-        if (verb == QLatin1String("box")) {
+    bool Ready(const QString& verb, const QString& rest) const {
+        if (verb == QLatin1String("box") || verb == QLatin1String("look")) {
             return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
         }
         if (verb == QLatin1String("folder")) {
@@ -181,12 +187,21 @@ class Driver {
         }
         if (verb == QLatin1String("dialog")) return IsIdle(VisibleForm("frmLogin"));
         if (verb == QLatin1String("end-session")) return IsIdle(TopForm());
+        if (verb == QLatin1String("forward")) {
+            QWidget* main = VisibleForm("frmMain");
+            return main != nullptr && !main->isMinimized() && IsIdle(main);
+        }
+        if (verb == QLatin1String("wait")) return QFileInfo::exists(rest);
         return IsIdle(TopForm());
     }
 
     void Act(const QString& verb, const QString& rest) {
         if (verb == QLatin1String("box")) return AnswerBox(rest);
         if (verb == QLatin1String("folder")) return AnswerChooser(rest);
+        if (verb == QLatin1String("look")) {
+            PrintBox();
+            return;
+        }
         if (verb == QLatin1String("list")) return PrintList();
         if (verb == QLatin1String("dialog")) return PrintDialog();
         if (verb == QLatin1String("click")) return Click(rest);
@@ -213,10 +228,25 @@ class Driver {
             }
             return;
         }
+        if (verb == QLatin1String("minimise")) {
+            QWidget* main = VisibleForm("frmMain");
+            main->showMinimized();
+            if (!main->isMinimized()) return Fail(QStringLiteral("not minimised"));
+            return Print(QStringLiteral("minimised"));
+        }
+        if (verb == QLatin1String("forward")) return Print(QStringLiteral("forward"));
+        if (verb == QLatin1String("wait")) return;
         Fail(QStringLiteral("unknown command: ") + verb);
     }
 
     void AnswerBox(const QString& answer) {
+        auto* box = PrintBox();
+        QAbstractButton* button = box->button(ButtonNamed(answer));
+        if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
+        ClickAt(button, button->rect().center());
+    }
+
+    static QMessageBox* PrintBox() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QString buttons;
         if (box->standardButtons() == QMessageBox::Ok) {
@@ -235,9 +265,7 @@ class Driver {
                        NameOf(box->parentWidget()),
                        box->textFormat() == Qt::PlainText ? QString() : QStringLiteral(" rich"),
                        OneLine(box->text())));
-        QAbstractButton* button = box->button(ButtonNamed(answer));
-        if (button == nullptr) return Fail(QStringLiteral("no button ") + answer);
-        ClickAt(button, button->rect().center());
+        return box;
     }
 
     static void AnswerChooser(const QString& answer) {

@@ -130,6 +130,7 @@ class QtUsbExportTest : public ::testing::Test {
                ExportPath() + "' to your USB stick, run Orvane.exe and have fun.";
     }
 
+    RuntimeFolder runtime;
     TempFolder temp;
     TestStore store{SettingsKeys()};
     fs::path programFolder = temp / "program";

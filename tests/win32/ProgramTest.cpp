@@ -781,5 +781,129 @@ TEST_F(ProgramTest, KeyboardMovesFocusButEnterAndEscPressNothing) {
     EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
+// Two windows on one user's settings: the later save would silently replace the earlier one's
+// list. A second start brings the first forward and ends; it neither shows a window of its own
+// nor reads or writes the registry, which each case empties behind the first (so that any load
+// would write the first-run marker and show the notice).
+class OneCopyTest : public ProgramTest {
+  protected:
+    // Expects `copy` to end with exit code 0 without ever showing a window.
+    static void ExpectEndsWithoutAWindow(ProgramDriver& copy) {
+        bool shown = false;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (HWND window : copy.TopLevelWindows()) shown = shown || IsWindowVisible(window);
+            return WaitForSingleObject(copy.Process(), 0) == WAIT_OBJECT_0;
+        })) << "the second copy is still running";
+        EXPECT_FALSE(shown) << "the second copy showed a window";
+        EXPECT_EQ(copy.WaitForExit(0ms), 0u);
+    }
+
+    static void ExpectNothingWritten() {
+        EXPECT_EQ(settings::ReadBinary(L"Data"), std::nullopt);
+        EXPECT_EQ(settings::ReadDword(L"VC"), std::nullopt);
+    }
+};
+
+TEST_F(OneCopyTest, ASecondStartRestoresTheMinimisedFirstAndEndsWithoutReadingTheStore) {
+    HWND main = StartWith(program, {{u"alice", u"a"}});
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(main) != FALSE; }));
+    settings::Reset();
+
+    ProgramDriver second;
+    ASSERT_TRUE(second.Start());
+    ExpectEndsWithoutAWindow(second);
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(main) && IsWindowVisible(main); }))
+        << "the first window was not restored";
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main; }));
+    ExpectNothingWritten();
+
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// Its window is still hidden behind the first-run notice: the notice comes forward.
+TEST_F(OneCopyTest, ASecondStartDuringTheFirstsNoticeEndsQuietly) {
+    ASSERT_TRUE(program.Start());
+    const auto notice = program.WaitForMessageBox();
+    ASSERT_TRUE(notice.has_value());
+    ASSERT_EQ(notice->text, kFirstRunNotice);
+    settings::Reset();
+
+    ProgramDriver second;
+    ASSERT_TRUE(second.Start());
+    ExpectEndsWithoutAWindow(second);
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == notice->window; }));
+    ExpectNothingWritten();
+
+    ASSERT_TRUE(program.Answer(*notice, IDOK));
+    HWND main = program.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// The program's claim: a mutex in the logon session named for the user, owned by the first copy.
+// Held here by the test, it stands for a first copy whose window cannot be found.
+TEST_F(OneCopyTest, AFirstCopyThatCannotBeFoundIsReportedAndNothingIsWritten) {
+    wchar_t user[257] = {};
+    DWORD size = 257;
+    ASSERT_TRUE(GetUserNameW(user, &size));
+    HANDLE claim =
+        CreateMutexW(nullptr, TRUE, (L"Local\\Orvane_Config." + std::wstring(user)).c_str());
+    ASSERT_NE(claim, nullptr);
+
+    ASSERT_TRUE(program.Start());
+    const auto box = program.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"Orvane Config is already open.");
+    EXPECT_EQ(box->title, kTitle);
+    EXPECT_EQ(box->owner, nullptr);
+    EXPECT_TRUE(box->hasOk);
+    EXPECT_FALSE(box->hasYes || box->hasNo);
+    EXPECT_EQ(program.FindWindowNow(ProgramDriver::kFormClass, ProgramDriver::kMainCaption),
+              nullptr);
+    ASSERT_TRUE(program.Answer(*box, IDOK));
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    ExpectNothingWritten();
+
+    ReleaseMutex(claim);
+    CloseHandle(claim);
+}
+
+TEST_F(OneCopyTest, AKilledCopyLeavesNothingThatBlocksTheNextStart) {
+    StartWith(program, {{u"alice", u"a"}});
+    ASSERT_TRUE(TerminateProcess(program.Process(), 9));
+    ASSERT_EQ(program.WaitForExit(), 9u);
+
+    ProgramDriver next;
+    HWND main = StartWith(next, {{u"alice", u"a"}});
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(ListShows(main, {L"alice"}));
+    Click(main, "cmdCancel");
+    EXPECT_EQ(next.WaitForExit(), 0u);
+}
+
+// Started at the same moment, exactly one copy opens: the other finds it and ends.
+TEST_F(OneCopyTest, OfTwoStartsAtOnceExactlyOneOpens) {
+    settings::WriteAccounts({{u"alice", u"a"}});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ProgramDriver copies[2];
+        ASSERT_TRUE(copies[0].Start());
+        ASSERT_TRUE(copies[1].Start());
+        const HANDLE processes[] = {copies[0].Process(), copies[1].Process()};
+        const DWORD ended = WaitForMultipleObjects(2, processes, FALSE, 60000) - WAIT_OBJECT_0;
+        ASSERT_LT(ended, 2u) << "neither copy ended";
+        ProgramDriver& opened = copies[1 - ended];
+        EXPECT_EQ(copies[ended].WaitForExit(0ms), 0u);
+        HWND main = opened.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(ListShows(main, {L"alice"}));
+        Click(main, "cmdCancel");
+        EXPECT_EQ(opened.WaitForExit(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace orvane::testing
