@@ -124,8 +124,9 @@ class TemporaryNames {
 
 class ShellRun {
   public:
-    ShellRun(ShellFeedback* feedback, std::uint16_t flags)
+    ShellRun(ShellFeedback* feedback, std::uint16_t flags, std::vector<LeftOutItem>* leftOut)
         : feedback_(feedback),
+          leftOut_(leftOut),
           showProgress_(feedback != nullptr && (flags & kFofSilent) == 0),
           showErrors_(feedback != nullptr && (flags & kFofNoErrorUi) == 0) {}
 
@@ -138,7 +139,7 @@ class ShellRun {
         }
         BeginProgress(sources, true);
         for (const std::u16string& source : sources) {
-            if (!CopyOne(source, *target8)) break;
+            if (!CopyOne(source, *target8) && cancelled_) break;
         }
         return Finish();
     }
@@ -237,12 +238,15 @@ class ShellRun {
 
         const std::optional<std::vector<std::string>> names = ListNames(source.get());
         if (!names) return Fail(shown, errno);
+        // An entry that fails is left out, and the copy goes on with the next.
+        bool copied = true;
         for (const std::string& child : *names) {
             if (!CopyEntry(source.get(), child, false, target.get(), child, shown + "/" + child)) {
-                return false;
+                if (cancelled_) return false;
+                copied = false;
             }
         }
-        return true;
+        return copied;
     }
 
     bool CopyFile(int from, const std::string& name, bool top, int to, const std::string& toName,
@@ -449,6 +453,7 @@ class ShellRun {
     }
 
     bool Fail(const std::u16string& shown, int error, const std::u16string& reason = {}) {
+        if (leftOut_ != nullptr) leftOut_->push_back({shown, LeftOutItem::Reason::Failed});
         if (firstError_ == 0) {
             firstError_ = error != 0 ? error : EIO;
             firstFailure_ =
@@ -480,6 +485,7 @@ class ShellRun {
     }
 
     ShellFeedback* feedback_;
+    std::vector<LeftOutItem>* leftOut_;
     bool showProgress_;
     bool showErrors_;
     bool progressShown_ = false;
@@ -495,7 +501,7 @@ class ShellRun {
 
 std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback) {
     const std::vector<std::u16string> sources = SplitPathList(operation.from);
-    ShellRun run(feedback, operation.flags);
+    ShellRun run(feedback, operation.flags, operation.leftOut);
     if (operation.function == kFoCopy) {
         const std::vector<std::u16string> targets = SplitPathList(operation.to);
         if (sources.empty() || targets.empty()) return EINVAL;

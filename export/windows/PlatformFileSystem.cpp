@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/windows/LinkSafeOperation.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -194,6 +195,21 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     std::int32_t FileOperation(const ShellFileOperation& operation) override {
+        // The shell walks into links and loops through them, and passes over long paths
+        // without a word: such trees are walked here instead.
+        if (!ShellCanCarryOut(operation)) return RunLinkSafe(operation, operation.leftOut);
+        const std::int32_t result = RunShell(operation);
+        // The shell has shown what failed; the export names it too, in its own words.
+        if (result != 0 && operation.leftOut != nullptr) {
+            const std::u16string& from = operation.from;
+            operation.leftOut->push_back(
+                {from.substr(0, from.find(u'\0')), LeftOutItem::Reason::Failed});
+        }
+        return result;
+    }
+
+  private:
+    static std::int32_t RunShell(const ShellFileOperation& operation) {
         // Exactly the record the shell is asked with: no owner window, the two path lists,
         // the flags, and nothing else.
         SHFILEOPSTRUCTW record{};
@@ -208,7 +224,6 @@ class WindowsFileSystem final : public FileSystemApi {
         return SHFileOperationW(&record);
     }
 
-  private:
     PlatformFileSystemOptions options_;
 };
 
