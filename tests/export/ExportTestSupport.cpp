@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -33,7 +34,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     if (!fs::exists(fs::symlink_status(folder))) return entries;
     for (auto it = fs::recursive_directory_iterator(folder);
          it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = fs::relative(it->path(), folder).generic_string();
+        // Lexically: fs::relative would resolve a link to where it points.
+        const std::string name = it->path().lexically_relative(folder).generic_string();
         if (it->is_symlink()) {
             entries[name] = "<link>";
         } else if (it->is_directory()) {
@@ -75,6 +77,96 @@ void SetSystem([[maybe_unused]] const fs::path& path) {
     SetFileAttributesW(path.wstring().c_str(),
                        GetFileAttributesW(path.wstring().c_str()) | FILE_ATTRIBUTE_SYSTEM);
 #endif
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// Wine's own calls, looked up at run time: none of them exist on Windows.
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+std::string UnixPath(const fs::path& path) {
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = toUnix != nullptr ? toUnix(path.wstring().c_str()) : nullptr;
+    if (unix == nullptr) throw std::runtime_error("no Unix path for " + path.string());
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Runs a Unix tool from Wine and waits until `done` holds (Wine gives no exit code for it).
+template <class Done>
+void RunUnixTool(const std::wstring& tool, const std::vector<std::string>& arguments, Done done) {
+    std::wstring line = tool;
+    for (const std::string& argument : arguments) {
+        line += L" \"" + fs::path(argument).wstring() + L"\"";
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW((L"Z:\\bin\\" + tool).c_str(), line.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &process)) {
+        throw std::runtime_error("cannot run a Unix tool from Wine");
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int waited = 0; !done(); waited += 20) {
+        if (waited > 20000) throw std::runtime_error("the Unix tool did not finish");
+        ::Sleep(20);
+    }
+}
+
+bool Listed(const fs::path& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(path.wstring().c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+}  // namespace
+
+void MakeLink(const fs::path& link, const fs::path& target) {
+    if (UnderWine()) {
+        const std::string to = target.is_absolute() ? UnixPath(target) : target.generic_string();
+        RunUnixTool(L"ln", {"-s", to, UnixPath(link)}, [&] { return Listed(link); });
+        return;
+    }
+    const fs::path resolved = target.is_absolute() ? target : link.parent_path() / target;
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (fs::is_directory(resolved)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    if (!CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), flags)) {
+        throw std::runtime_error("cannot make a link at " + link.string());
+    }
+}
+
+void RemoveLink(const fs::path& link) {
+    if (UnderWine()) {
+        RunUnixTool(L"rm", {"-f", UnixPath(link)}, [&] { return !Listed(link); });
+        return;
+    }
+    if (!RemoveDirectoryW(link.wstring().c_str())) DeleteFileW(link.wstring().c_str());
+}
+
+bool LinksRemovableAsLinks() { return !UnderWine(); }
+
+#else
+
+void MakeLink(const fs::path& link, const fs::path& target) { fs::create_symlink(target, link); }
+
+void RemoveLink(const fs::path& link) { fs::remove(link); }
+
+bool LinksRemovableAsLinks() { return true; }
+
+#endif
+
+void PrintTo(const ShownMessage& message, std::ostream* out) {
+    *out << "\"" << fs::path(message.title).string() << "\": " << fs::path(message.text).string();
 }
 
 void RecordingFileSystem::Sleep(std::uint32_t milliseconds) {

@@ -1,7 +1,10 @@
 // The Linux stand-in for the shell's copy and deletion: links, progress, failures, stopping.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
@@ -113,6 +116,31 @@ TEST_F(LinuxShellOperationTest, FailureIsReportedOnceUnlessTheFlagsSayNot) {
 
     EXPECT_NE(Copy(root() / "missing", Text(root() / "target"), 272 | kFofNoErrorUi), 0);
     EXPECT_EQ(feedback.errors.size(), 1u);
+}
+
+TEST_F(LinuxShellOperationTest, CopyGoesOnPastWhatFailsAndNamesEachOne) {
+    fs::create_directories(root() / "anna" / "sub");
+    ASSERT_EQ(mkfifo((root() / "anna" / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root() / "anna" / "sub" / "pipe").c_str(), 0600), 0);
+    WriteFile(root() / "anna" / "sub" / "z.dat", "after the failures");
+    fs::create_directory(root() / "out");
+    std::vector<LeftOutItem> leftOut;
+    ShellFileOperation operation;
+    operation.function = kFoCopy;
+    operation.from = Text(root() / "anna") + std::u16string(2, u'\0');
+    operation.to = Text(root() / "out") + u"/" + std::u16string(2, u'\0');
+    operation.flags = 272;
+    operation.leftOut = &leftOut;
+
+    EXPECT_NE(files->FileOperation(operation), 0);
+
+    EXPECT_EQ(ReadFile(root() / "out" / "anna" / "sub" / "z.dat"), "after the failures");
+    std::sort(leftOut.begin(), leftOut.end(),
+              [](const LeftOutItem& a, const LeftOutItem& b) { return a.path < b.path; });
+    EXPECT_EQ(leftOut, (std::vector<LeftOutItem>{
+                           {Text(root() / "anna" / "pipe"), LeftOutItem::Reason::Failed},
+                           {Text(root() / "anna" / "sub" / "pipe"), LeftOutItem::Reason::Failed}}));
+    EXPECT_EQ(feedback.errors.size(), 1u) << "the error window shows the first one";
 }
 
 TEST_F(LinuxShellOperationTest, StoppedCopyLeavesNoHalfFile) {
