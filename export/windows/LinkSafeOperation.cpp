@@ -313,15 +313,14 @@ class Walk {
     bool Remove(const std::u16string& shown, const std::u16string& extended,
                 const std::optional<std::u16string>& folderFinal, const std::u16string& name,
                 bool linkMark) {
-        const std::optional<Entry> entry =
-            Inspect(extended, folderFinal, name, DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE);
+        // Looked at first with a handle that keeps the folder listable: Wine refuses to list a
+        // folder that is open for deletion.
+        std::optional<Entry> entry = Inspect(extended, folderFinal, name, 0);
         if (!entry) return Fail(shown, GetLastError());
-        if (entry->link || linkMark) {
-            // Removing the link itself is only possible where the handle is the link.
-            if (!entry->linkItself) return LeaveLink(shown);
-            return DeleteByHandle(*entry) || Fail(shown, GetLastError());
-        }
-        if (entry->folder()) {
+        const bool link = entry->link || linkMark;
+        // Removing the link itself is only possible where the handle is the link.
+        if (link && !entry->linkItself) return LeaveLink(shown);
+        if (!link && entry->folder()) {
             const std::optional<std::vector<Listed>> names = List(extended);
             if (!names) return Fail(shown, GetLastError());
             bool emptied = true;
@@ -332,8 +331,16 @@ class Walk {
             // What is left inside has been named already; the folder stays because of it.
             if (!emptied) return false;
         }
-        if (!DeleteByHandle(*entry)) return Fail(shown, GetLastError());
-        return true;
+        entry.reset();
+        // Opened again for deletion, and removed only if it is still what it was.
+        const std::optional<Entry> removable =
+            Inspect(extended, folderFinal, name, DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE);
+        if (!removable) return Fail(shown, GetLastError());
+        if (removable->link != link && !(linkMark && removable->linkItself)) {
+            return removable->link ? LeaveLink(shown) : Fail(shown, ERROR_CANT_ACCESS_FILE);
+        }
+        if (link && !removable->linkItself) return LeaveLink(shown);
+        return DeleteByHandle(*removable) || Fail(shown, GetLastError());
     }
 
     void CopyOneFolder(const std::u16string& shown, const std::u16string& extended,
@@ -490,8 +497,12 @@ bool ShellCanCarryOut(const ShellFileOperation& operation) {
     if (into && into->link) return false;
     return std::all_of(sources.begin(), sources.end(), [&](const std::u16string& source) {
         const std::u16string destination = Destination(source, target);
+        // A file there already is replaced by the shell as it should be; a link would be
+        // written through, and so would one inside a folder the copy merges into.
         if (GetFileAttributesW(Wide(Extended(destination))) != INVALID_FILE_ATTRIBUTES) {
-            return false;
+            const std::optional<Entry> there = Inspect(
+                Extended(destination), FolderFinalPath(destination), LastName(destination), 0);
+            if (!there || there->link || there->folder()) return false;
         }
         return walk.ShellMayWalk(source, true, destination);
     });

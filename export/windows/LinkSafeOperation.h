@@ -10,9 +10,10 @@ namespace orvane {
 
 // Whether the shell may carry out `operation` (kFoCopy or kFoDelete) as it stands: no link in a
 // tree it would walk (the shell walks into links and loops through them), no link where a copy
-// lands, nothing already at a copy's destination, and no path long enough for the shell to pass
-// over it without a word. A link is a symbolic link or junction, or a Unix link that Wine shows
-// as the folder or file it points to.
+// lands, no link or folder already at a copy's destination (the shell would write through a
+// link there, or into one inside a folder it merges into), and no path long enough for the
+// shell to pass over it without a word. A link is a symbolic link or junction, or a Unix link that
+// Wine shows as the folder or file it points to.
 bool ShellCanCarryOut(const ShellFileOperation& operation);
 
 // Carries out `operation` without the shell, through \\?\ paths, so that length is no limit.

@@ -160,7 +160,7 @@ TEST_P(OldExportLinkTest, YesRemovesTheLinkAsALinkNeverWhatItPointsTo) {
     AddProfile("anna");
     fs::create_directories(ExportFolder() / "old" / "deeper");
     WriteFile(ExportFolder() / "old" / "stale.txt", "stale");
-    const fs::path link = ExportFolder() / row.link;
+    const fs::path link = (ExportFolder() / row.link).make_preferred();
     Link(link, row.relative ? fs::path(row.target) : outside / row.target);
     messages.answers = {MessageAnswer::Yes};
 
@@ -192,6 +192,32 @@ INSTANTIATE_TEST_SUITE_P(
                       OldLinkCase{"LoopToTheFolderAbove", "old/deeper/up", "..", true},
                       OldLinkCase{"ToAFile", "secret-link.txt", "secret.txt", false}),
     [](const ::testing::TestParamInfo<OldLinkCase>& row) { return std::string(row.param.name); });
+
+TEST_F(ExportLinksTest, ALinkLeftWhereAProfileGoesIsNeverCopiedThrough) {
+    AddSources();
+    AddProfile("anna");
+    fs::create_directory(ExportFolder());
+    const fs::path link = ExportFolder() / "anna";
+    Link(link, outside / "folder");
+    messages.answers = {MessageAnswer::Yes};
+
+    Run();
+
+    EXPECT_EQ(Snapshot(outside), outsideBefore);
+    if (LinksRemovableAsLinks()) {
+        EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
+        EXPECT_EQ(ExportedEntries(), FreshExport({"anna"}));
+    } else {
+        EXPECT_EQ(
+            messages.shown,
+            (std::vector<ShownMessage>{
+                Question(),
+                PassedOver({Text(link) + u": a link that could not be removed by itself, left as "
+                                         u"it is",
+                            Text(skypeData / "anna") + u": could not be copied"}),
+                Closing()}));
+    }
+}
 
 TEST_F(ExportLinksTest, AnOldExportThatIsALinkIsRemovedAsALinkOrNothingIsWritten) {
     AddSources();
@@ -234,7 +260,7 @@ TEST_P(ProfileLinkTest, ALinkIsNeverFollowedIntoTheExport) {
     AddSources();
     AddProfile("anna");
     AddProfile("bob");
-    const fs::path link = skypeData / "anna" / row.link;
+    const fs::path link = (skypeData / "anna" / row.link).make_preferred();
     Link(link, row.relative ? fs::path(row.target) : outside / row.target);
 
     Run();

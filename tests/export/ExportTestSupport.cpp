@@ -29,6 +29,56 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
+
+namespace {
+
+// std::filesystem stops at 260 characters here: the tree is walked through \\?\ paths.
+std::string ReadLong(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read a file");
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        content.append(buffer, got);
+    }
+    CloseHandle(file);
+    return content;
+}
+
+void SnapshotInto(const std::wstring& folder, const std::string& relative,
+                  std::map<std::string, std::string>& entries) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::string path = (relative.empty() ? "" : relative + "/") + fs::path(name).string();
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            entries[path] = "<link>";
+        } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            entries[path] = "<dir>";
+            SnapshotInto(folder + L"\\" + name, path, entries);
+        } else {
+            entries[path] = ReadLong(folder + L"\\" + name);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    SnapshotInto(L"\\\\?\\" + fs::absolute(folder).make_preferred().wstring(), "", entries);
+    return entries;
+}
+
+#else
+
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     if (!fs::exists(fs::symlink_status(folder))) return entries;
@@ -46,6 +96,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     }
     return entries;
 }
+
+#endif
 
 void SetVariable(const char* name, const std::u16string& value) {
 #ifdef _WIN32
