@@ -32,6 +32,12 @@ constexpr bool kCopiesLeaveLinksOut = false;
 class ExportLinksTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Wine's shell, walking a loop, has been seen removing entries of the current folder
+        // once its paths grew too long: should a change ever hand it such a tree again, it
+        // finds a folder of the test's own.
+        fs::create_directories(temp.path() / "current");
+        previousCurrent = fs::current_path();
+        fs::current_path(temp.path() / "current");
         fs::create_directories(program);
         UseAppData(temp.path() / "appdata");
         fs::create_directories(outside / "folder");
@@ -45,6 +51,7 @@ class ExportLinksTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        fs::current_path(previousCurrent);
         ResetAccountTable();
         // Links first, so that the temporary tree's removal never meets one.
         for (auto link = links.rbegin(); link != links.rend(); ++link) {
@@ -135,6 +142,7 @@ class ExportLinksTest : public ::testing::Test {
     fs::path skypeData = temp.path() / "appdata" / "Skype";
     fs::path outside = temp.path() / "outside";
     Entries outsideBefore;
+    fs::path previousCurrent;
     std::vector<fs::path> links;
     std::unique_ptr<TestStore> store;
     std::unique_ptr<FileSystemApi> files;
