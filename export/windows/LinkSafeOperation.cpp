@@ -316,7 +316,8 @@ class Walk {
         // Looked at first with a handle that keeps the folder listable: Wine refuses to list a
         // folder that is open for deletion.
         std::optional<Entry> entry = Inspect(extended, folderFinal, name, 0);
-        if (!entry) return Fail(shown, GetLastError());
+        // Wine lists a link that loops or points nowhere, and cannot open it.
+        if (!entry) return linkMark ? LeaveLink(shown) : Fail(shown, GetLastError());
         const bool link = entry->link || linkMark;
         // Removing the link itself is only possible where the handle is the link.
         if (link && !entry->linkItself) return LeaveLink(shown);
@@ -333,14 +334,21 @@ class Walk {
         }
         entry.reset();
         // Opened again for deletion, and removed only if it is still what it was.
-        const std::optional<Entry> removable =
+        std::optional<Entry> removable =
             Inspect(extended, folderFinal, name, DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE);
         if (!removable) return Fail(shown, GetLastError());
         if (removable->link != link && !(linkMark && removable->linkItself)) {
             return removable->link ? LeaveLink(shown) : Fail(shown, ERROR_CANT_ACCESS_FILE);
         }
         if (link && !removable->linkItself) return LeaveLink(shown);
-        return DeleteByHandle(*removable) || Fail(shown, GetLastError());
+        if (!DeleteByHandle(*removable)) return Fail(shown, GetLastError());
+        // The entry goes when its last handle closes. Wine lists no link that loops or points
+        // nowhere, so a folder holding one looks empty and then stays.
+        removable.reset();
+        if (GetFileAttributesW(Wide(extended)) != INVALID_FILE_ATTRIBUTES) {
+            return Fail(shown, ERROR_DIR_NOT_EMPTY);
+        }
+        return true;
     }
 
     void CopyOneFolder(const std::u16string& shown, const std::u16string& extended,
