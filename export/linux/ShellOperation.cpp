@@ -369,24 +369,24 @@ class ShellRun {
             Fail(path, errno);
             return;
         }
-        RemoveContents(folder.get(), path);
+        // A folder that keeps an entry stays; the entry has been named already.
+        const bool emptied = RemoveContents(folder.get(), path);
         if (cancelled_) return;
-        if (::rmdir(path.c_str()) != 0) Fail(path, errno);
+        if (emptied && ::rmdir(path.c_str()) != 0) Fail(path, errno);
         Advance(1);
     }
 
-    void RemoveContents(int folder, const std::string& shown) {
+    // Whether everything inside was removed.
+    bool RemoveContents(int folder, const std::string& shown) {
         const std::optional<std::vector<std::string>> names = ListNames(folder);
-        if (!names) {
-            Fail(shown, errno);
-            return;
-        }
+        if (!names) return Fail(shown, errno);
+        bool emptied = true;
         for (const std::string& name : *names) {
-            if (cancelled_) return;
+            if (cancelled_) return false;
             const std::string path = shown + "/" + name;
             struct stat entry {};
             if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-                Fail(path, errno);
+                emptied = Fail(path, errno);
                 continue;
             }
             int flags = 0;
@@ -396,16 +396,22 @@ class ShellRun {
                 const Fd child(::openat(folder, name.c_str(),
                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (!child.ok()) {
-                    Fail(path, errno);
+                    emptied = Fail(path, errno);
                     continue;
                 }
-                RemoveContents(child.get(), path);
-                if (cancelled_) return;
+                const bool childEmptied = RemoveContents(child.get(), path);
+                if (cancelled_) return false;
+                if (!childEmptied) {
+                    emptied = false;
+                    Advance(1);
+                    continue;
+                }
                 flags = AT_REMOVEDIR;
             }
-            if (::unlinkat(folder, name.c_str(), flags) != 0) Fail(path, errno);
+            if (::unlinkat(folder, name.c_str(), flags) != 0) emptied = Fail(path, errno);
             Advance(1);
         }
+        return emptied;
     }
 
     // ---- progress and failures
