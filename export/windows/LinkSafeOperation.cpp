@@ -484,6 +484,10 @@ std::u16string Destination(const std::u16string& source, const std::u16string& t
 
 }  // namespace
 
+std::u16string LongPathForm(const std::u16string& path) {
+    return path.size() >= kShellPathLimit ? Extended(path) : path;
+}
+
 bool ShellCanCarryOut(const ShellFileOperation& operation) {
     const std::vector<std::u16string> sources = SplitPathList(operation.from);
     Walk walk(nullptr);

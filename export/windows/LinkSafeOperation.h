@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "export/FileSystemApi.h"
 
 namespace orvane {
+
+// `path` with "\\?\" in front (made full first) when it is long enough for the plain form to fail
+// on a Windows without long paths switched on; unchanged otherwise.
+std::u16string LongPathForm(const std::u16string& path);
 
 // Whether the shell may carry out `operation` (kFoCopy or kFoDelete) as it stands: no link in a
 // tree it would walk (the shell walks into links and loops through them), no link where a copy

@@ -41,7 +41,7 @@ class WindowsFolderListing final : public FolderListing {
 
     void Read(const std::u16string& folder) {
         WIN32_FIND_DATAW found{};
-        const HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
+        const HANDLE search = FindFirstFileW(Wide(LongPathForm(folder + u"\\*")), &found);
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (MeansNoMatch(error)) return;
@@ -120,7 +120,7 @@ class WindowsFileSystem final : public FileSystemApi {
 
     std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
         WIN32_FIND_DATAW found{};
-        const HANDLE search = FindFirstFileW(Wide(path), &found);
+        const HANDLE search = FindFirstFileW(Wide(LongPathForm(path)), &found);
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (MeansNoMatch(error)) return {};
@@ -150,7 +150,8 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     void MakeFolder(const std::u16string& path) override {
-        if (!CreateDirectoryW(Wide(path), nullptr)) Raise("cannot make folder", GetLastError());
+        if (!CreateDirectoryW(Wide(LongPathForm(path)), nullptr))
+            Raise("cannot make folder", GetLastError());
     }
 
     void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
@@ -161,7 +162,7 @@ class WindowsFileSystem final : public FileSystemApi {
         for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
             const std::string number = std::to_string(attempt);
             temporary = path + u".new" + std::u16string(number.begin(), number.end());
-            file = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            file = CreateFileW(Wide(LongPathForm(temporary)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
         }
@@ -180,12 +181,12 @@ class WindowsFileSystem final : public FileSystemApi {
         if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
         if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
         if (error == ERROR_SUCCESS &&
-            !MoveFileExW(Wide(temporary), Wide(path),
+            !MoveFileExW(Wide(LongPathForm(temporary)), Wide(LongPathForm(path)),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             error = GetLastError();
         }
         if (error != ERROR_SUCCESS) {
-            DeleteFileW(Wide(temporary));
+            DeleteFileW(Wide(LongPathForm(temporary)));
             Raise("cannot write", error);
         }
     }
