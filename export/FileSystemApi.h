@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "crypto/ByteArray.h"
 
@@ -24,6 +25,19 @@ inline constexpr std::uint16_t kFofNoConfirmation = 16;
 inline constexpr std::uint16_t kFofSimpleProgress = 256;
 inline constexpr std::uint16_t kFofNoErrorUi = 1024;
 
+// An entry that a copy or deletion passed over, and why.
+struct LeftOutItem {
+    enum class Reason {
+        Link,   // a link: never followed; a copy leaves it out where the target cannot hold it,
+                // a deletion leaves it where it cannot be removed without touching what it
+                // points to
+        Failed  // it could not be copied or removed
+    };
+    std::u16string path;  // as reached from the operation's own paths
+    Reason reason;
+    bool operator==(const LeftOutItem&) const = default;
+};
+
 // One shell file operation. `from` and `to` are path lists: each path ends in U+0000 and the
 // list in one more.
 struct ShellFileOperation {
@@ -31,6 +45,9 @@ struct ShellFileOperation {
     std::u16string from;
     std::u16string to;
     std::uint16_t flags = 0;
+    // When set, FileOperation appends every entry it passed over, whatever the flags show. Not
+    // owned.
+    std::vector<LeftOutItem>* leftOut = nullptr;
 };
 
 // One folder's entries, read with a single listing, for many lookups of names in that folder.
@@ -101,8 +118,12 @@ class FileSystemApi {
     // progress window unless kFofSilent, an error window for a failure unless kFofNoErrorUi.
     // A file copied to a full target path creates or replaces that file; a folder copied to an
     // existing folder lands inside it under its own name, replacing entries of the same names.
-    // A deletion removes a file, or a folder with all its content. 0 on success, non-zero on
-    // any failure. Never throws.
+    // A deletion removes a file, or a folder with all its content. Neither reaches what a link
+    // points to: a deletion removes a link (the path given included) as a link, or leaves it;
+    // a copy follows its source path as given, keeps a link inside a copied folder as a link or
+    // leaves it out, never loops, and never writes through a link at the target. Every entry
+    // passed over goes to `operation.leftOut`. 0 on success, non-zero on any failure or entry
+    // passed over. Never throws.
     virtual std::int32_t FileOperation(const ShellFileOperation& operation) = 0;
 };
 

@@ -124,8 +124,9 @@ class TemporaryNames {
 
 class ShellRun {
   public:
-    ShellRun(ShellFeedback* feedback, std::uint16_t flags)
+    ShellRun(ShellFeedback* feedback, std::uint16_t flags, std::vector<LeftOutItem>* leftOut)
         : feedback_(feedback),
+          leftOut_(leftOut),
           showProgress_(feedback != nullptr && (flags & kFofSilent) == 0),
           showErrors_(feedback != nullptr && (flags & kFofNoErrorUi) == 0) {}
 
@@ -138,7 +139,7 @@ class ShellRun {
         }
         BeginProgress(sources, true);
         for (const std::u16string& source : sources) {
-            if (!CopyOne(source, *target8)) break;
+            if (!CopyOne(source, *target8) && cancelled_) break;
         }
         return Finish();
     }
@@ -237,12 +238,15 @@ class ShellRun {
 
         const std::optional<std::vector<std::string>> names = ListNames(source.get());
         if (!names) return Fail(shown, errno);
+        // An entry that fails is left out, and the copy goes on with the next.
+        bool copied = true;
         for (const std::string& child : *names) {
             if (!CopyEntry(source.get(), child, false, target.get(), child, shown + "/" + child)) {
-                return false;
+                if (cancelled_) return false;
+                copied = false;
             }
         }
-        return true;
+        return copied;
     }
 
     bool CopyFile(int from, const std::string& name, bool top, int to, const std::string& toName,
@@ -365,24 +369,24 @@ class ShellRun {
             Fail(path, errno);
             return;
         }
-        RemoveContents(folder.get(), path);
+        // A folder that keeps an entry stays; the entry has been named already.
+        const bool emptied = RemoveContents(folder.get(), path);
         if (cancelled_) return;
-        if (::rmdir(path.c_str()) != 0) Fail(path, errno);
+        if (emptied && ::rmdir(path.c_str()) != 0) Fail(path, errno);
         Advance(1);
     }
 
-    void RemoveContents(int folder, const std::string& shown) {
+    // Whether everything inside was removed.
+    bool RemoveContents(int folder, const std::string& shown) {
         const std::optional<std::vector<std::string>> names = ListNames(folder);
-        if (!names) {
-            Fail(shown, errno);
-            return;
-        }
+        if (!names) return Fail(shown, errno);
+        bool emptied = true;
         for (const std::string& name : *names) {
-            if (cancelled_) return;
+            if (cancelled_) return false;
             const std::string path = shown + "/" + name;
             struct stat entry {};
             if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-                Fail(path, errno);
+                emptied = Fail(path, errno);
                 continue;
             }
             int flags = 0;
@@ -392,16 +396,22 @@ class ShellRun {
                 const Fd child(::openat(folder, name.c_str(),
                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (!child.ok()) {
-                    Fail(path, errno);
+                    emptied = Fail(path, errno);
                     continue;
                 }
-                RemoveContents(child.get(), path);
-                if (cancelled_) return;
+                const bool childEmptied = RemoveContents(child.get(), path);
+                if (cancelled_) return false;
+                if (!childEmptied) {
+                    emptied = false;
+                    Advance(1);
+                    continue;
+                }
                 flags = AT_REMOVEDIR;
             }
-            if (::unlinkat(folder, name.c_str(), flags) != 0) Fail(path, errno);
+            if (::unlinkat(folder, name.c_str(), flags) != 0) emptied = Fail(path, errno);
             Advance(1);
         }
+        return emptied;
     }
 
     // ---- progress and failures
@@ -449,6 +459,7 @@ class ShellRun {
     }
 
     bool Fail(const std::u16string& shown, int error, const std::u16string& reason = {}) {
+        if (leftOut_ != nullptr) leftOut_->push_back({shown, LeftOutItem::Reason::Failed});
         if (firstError_ == 0) {
             firstError_ = error != 0 ? error : EIO;
             firstFailure_ =
@@ -480,6 +491,7 @@ class ShellRun {
     }
 
     ShellFeedback* feedback_;
+    std::vector<LeftOutItem>* leftOut_;
     bool showProgress_;
     bool showErrors_;
     bool progressShown_ = false;
@@ -495,7 +507,7 @@ class ShellRun {
 
 std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback) {
     const std::vector<std::u16string> sources = SplitPathList(operation.from);
-    ShellRun run(feedback, operation.flags);
+    ShellRun run(feedback, operation.flags, operation.leftOut);
     if (operation.function == kFoCopy) {
         const std::vector<std::u16string> targets = SplitPathList(operation.to);
         if (sources.empty() || targets.empty()) return EINVAL;

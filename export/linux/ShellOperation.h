@@ -16,12 +16,14 @@ namespace orvane {
 // copy, and a target ending in "/" must be an existing folder. Folders are copied with all their
 // content and merged into a folder of the same name; files and symbolic links already there are
 // replaced as a whole (a new file takes the old one's place, nothing is written through a link).
-// Symbolic links inside a copied folder are copied as links. A copy stops at its first failure.
+// Symbolic links inside a copied folder are copied as links. An entry that cannot be copied is
+// left out and the copy goes on with the next; a folder that cannot be made is left out whole.
 //
 // Delete: each path is removed, a folder with all its content. A symbolic link is removed
 // itself and never followed, at any depth. A deletion goes on past a failure and removes what
 // it can.
 //
+// Every entry that could not be copied or removed goes to `operation.leftOut` when it is set.
 // `feedback` may be nullptr. Progress is reported unless the flags hold kFofSilent, and the
 // first failure unless they hold kFofNoErrorUi. No question is ever asked: existing targets are
 // always replaced.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/windows/LinkSafeOperation.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -40,7 +41,7 @@ class WindowsFolderListing final : public FolderListing {
 
     void Read(const std::u16string& folder) {
         WIN32_FIND_DATAW found{};
-        const HANDLE search = FindFirstFileW(Wide(folder + u"\\*"), &found);
+        const HANDLE search = FindFirstFileW(Wide(LongPathForm(folder + u"\\*")), &found);
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (MeansNoMatch(error)) return;
@@ -144,7 +145,7 @@ class WindowsFileSystem final : public FileSystemApi {
 
     std::u16string ListFirstName(const std::u16string& path, bool foldersCount) override {
         WIN32_FIND_DATAW found{};
-        const HANDLE search = FindFirstFileW(Wide(path), &found);
+        const HANDLE search = FindFirstFileW(Wide(LongPathForm(path)), &found);
         if (search == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (MeansNoMatch(error)) return {};
@@ -174,7 +175,8 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     void MakeFolder(const std::u16string& path) override {
-        if (!CreateDirectoryW(Wide(path), nullptr)) Raise("cannot make folder", GetLastError());
+        if (!CreateDirectoryW(Wide(LongPathForm(path)), nullptr))
+            Raise("cannot make folder", GetLastError());
     }
 
     void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
@@ -185,7 +187,7 @@ class WindowsFileSystem final : public FileSystemApi {
         for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
             const std::string number = std::to_string(attempt);
             temporary = path + u".new" + std::u16string(number.begin(), number.end());
-            file = CreateFileW(Wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            file = CreateFileW(Wide(LongPathForm(temporary)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
         }
@@ -204,12 +206,12 @@ class WindowsFileSystem final : public FileSystemApi {
         if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
         if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
         if (error == ERROR_SUCCESS &&
-            !MoveFileExW(Wide(temporary), Wide(path),
+            !MoveFileExW(Wide(LongPathForm(temporary)), Wide(LongPathForm(path)),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             error = GetLastError();
         }
         if (error != ERROR_SUCCESS) {
-            DeleteFileW(Wide(temporary));
+            DeleteFileW(Wide(LongPathForm(temporary)));
             Raise("cannot write", error);
         }
     }
@@ -219,6 +221,21 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     std::int32_t FileOperation(const ShellFileOperation& operation) override {
+        // The shell walks into links and loops through them, and passes over long paths
+        // without a word: such trees are walked here instead.
+        if (!ShellCanCarryOut(operation)) return RunLinkSafe(operation, operation.leftOut);
+        const std::int32_t result = RunShell(operation);
+        // The shell has shown what failed; the export names it too, in its own words.
+        if (result != 0 && operation.leftOut != nullptr) {
+            const std::u16string& from = operation.from;
+            operation.leftOut->push_back(
+                {from.substr(0, from.find(u'\0')), LeftOutItem::Reason::Failed});
+        }
+        return result;
+    }
+
+  private:
+    static std::int32_t RunShell(const ShellFileOperation& operation) {
         // Exactly the record the shell is asked with: no owner window, the two path lists,
         // the flags, and nothing else.
         SHFILEOPSTRUCTW record{};
@@ -233,7 +250,6 @@ class WindowsFileSystem final : public FileSystemApi {
         return SHFileOperationW(&record);
     }
 
-  private:
     PlatformFileSystemOptions options_;
 };
 

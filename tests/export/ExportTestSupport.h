@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ void UnsetVariable(const char* name);
 // Windows: marks a file hidden or system. Linux has no such marks: does nothing.
 void SetHidden(const fs::path& path);
 void SetSystem(const fs::path& path);
+
+// Makes `link` a symbolic link to `target` (a path, or a text relative to the link's folder),
+// as a user's tools make one: on Linux a symbolic link, under Wine a link on the Unix side
+// (Wine 8's CreateSymbolicLinkW makes nothing), on Windows a symbolic link. Throws when none
+// could be made.
+void MakeLink(const fs::path& link, const fs::path& target);
+
+// Removes a link made by MakeLink as a link, whatever it points to.
+void RemoveLink(const fs::path& link);
+
+// Whether links are removed as links by the platform's own calls: not under Wine, which
+// always opens what a Unix link points to.
+bool LinksRemovableAsLinks();
 
 // A real file system whose calls are written down, in order, as they pass through.
 class RecordingFileSystem : public FileSystemApi {
@@ -103,6 +117,9 @@ struct ShownMessage {
     std::u16string title;
     bool operator==(const ShownMessage&) const = default;
 };
+
+// The title and text, readable in a failure's report.
+void PrintTo(const ShownMessage& message, std::ostream* out);
 
 // Message boxes answered from a list, each recorded.
 class RecordingMessages : public MessageBoxApi {

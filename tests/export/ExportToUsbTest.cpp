@@ -745,8 +745,13 @@ TEST_F(ExportToUsbTest, ProfileThatCannotBeListedIsCopiedAllTheSame) {
     EXPECT_NE(std::find(files->calls.begin(), files->calls.end(),
                         CopyCall(skypeData / "loop", ExportText() + Sep())),
               files->calls.end());
-    EXPECT_EQ(feedback.errors.size(), 1u);  // the shell's error, not a message of the export's
-    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
+    EXPECT_EQ(feedback.errors.size(), 1u);  // the shell's error window
+    // and the export's own summary, before the closing message.
+    const ShownMessage passedOver{u"Some items were left out of " + ExportText() +
+                                      u" or could not be removed from it:\r\n\r\n" +
+                                      Text(skypeData / "loop") + u": could not be copied",
+                                  MessageIcon::Warning, MessageButtons::Ok, kTitle};
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{passedOver, Closing()}));
     EXPECT_EQ(ExportedAccounts(ExportFolder()), (Logins{{u"loop", u"pw"}}));
 }
 

@@ -1,7 +1,14 @@
 // The Linux stand-in for the shell's copy and deletion: links, progress, failures, stopping.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
@@ -113,6 +120,69 @@ TEST_F(LinuxShellOperationTest, FailureIsReportedOnceUnlessTheFlagsSayNot) {
 
     EXPECT_NE(Copy(root() / "missing", Text(root() / "target"), 272 | kFofNoErrorUi), 0);
     EXPECT_EQ(feedback.errors.size(), 1u);
+}
+
+TEST_F(LinuxShellOperationTest, CopyGoesOnPastWhatFailsAndNamesEachOne) {
+    fs::create_directories(root() / "anna" / "sub");
+    ASSERT_EQ(mkfifo((root() / "anna" / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((root() / "anna" / "sub" / "pipe").c_str(), 0600), 0);
+    WriteFile(root() / "anna" / "sub" / "z.dat", "after the failures");
+    fs::create_directory(root() / "out");
+    std::vector<LeftOutItem> leftOut;
+    ShellFileOperation operation;
+    operation.function = kFoCopy;
+    operation.from = Text(root() / "anna") + std::u16string(2, u'\0');
+    operation.to = Text(root() / "out") + u"/" + std::u16string(2, u'\0');
+    operation.flags = 272;
+    operation.leftOut = &leftOut;
+
+    EXPECT_NE(files->FileOperation(operation), 0);
+
+    EXPECT_EQ(ReadFile(root() / "out" / "anna" / "sub" / "z.dat"), "after the failures");
+    std::sort(leftOut.begin(), leftOut.end(),
+              [](const LeftOutItem& a, const LeftOutItem& b) { return a.path < b.path; });
+    EXPECT_EQ(leftOut, (std::vector<LeftOutItem>{
+                           {Text(root() / "anna" / "pipe"), LeftOutItem::Reason::Failed},
+                           {Text(root() / "anna" / "sub" / "pipe"), LeftOutItem::Reason::Failed}}));
+    EXPECT_EQ(feedback.errors.size(), 1u) << "the error window shows the first one";
+}
+
+// Sets or clears the immutable mark, which even root cannot unlink past; false where the file
+// system or the process's rights do not allow it.
+bool SetImmutable(const fs::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+TEST_F(LinuxShellOperationTest, DeletionNamesOnlyTheEntryThatStays) {
+    const fs::path old = root() / "Orvane-USB" / "old";
+    fs::create_directories(old / "sub");
+    WriteFile(old / "stuck", "cannot go");
+    WriteFile(old / "sub" / "goes", "goes");
+    WriteFile(root() / "Orvane-USB" / "goes too", "goes");
+    if (!SetImmutable(old / "stuck", true)) GTEST_SKIP() << "no immutable mark here";
+    std::vector<LeftOutItem> leftOut;
+    ShellFileOperation operation;
+    operation.function = kFoDelete;
+    operation.from = Text(root() / "Orvane-USB") + std::u16string(2, u'\0');
+    operation.flags = 276;
+    operation.leftOut = &leftOut;
+
+    const std::int32_t result = files->FileOperation(operation);
+    SetImmutable(old / "stuck", false);
+
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(leftOut,
+              (std::vector<LeftOutItem>{{Text(old / "stuck"), LeftOutItem::Reason::Failed}}))
+        << "the folders holding it are not named as well";
+    EXPECT_EQ(Snapshot(root() / "Orvane-USB"),
+              (Entries{{"old", "<dir>"}, {"old/stuck", "cannot go"}}));
 }
 
 TEST_F(LinuxShellOperationTest, StoppedCopyLeavesNoHalfFile) {

@@ -278,11 +278,16 @@ TEST_F(QtUsbExportTest, AFailedCopyShowsTheErrorWindowAndTheRunGoesOn) {
     ASSERT_EQ(mkfifo((skypeData / "alice" / "pipe").c_str(), 0600), 0);
     StoreAccounts({{u"alice", u"a"}});
 
-    Expect({"click Command1", "box Ok", "box Ok", "box Ok", "box Ok", "list", "click cmdCancel"},
+    Expect({"click Command1", "box Ok", "box Ok", "box Ok", "box Ok", "box Ok", "list",
+            "click cmdCancel"},
            {NotFound("Orvane.exe"), NotFound("Skype.exe"),
             "box Warning \"Error Copying File or Folder\" Ok default=Ok over=frmMain: Cannot "
             "copy '" +
                 (skypeData / "alice" / "pipe").string() + "': It is neither a file nor a folder.",
+            "box Warning \"Orvane Config\" Ok default=Ok over=frmMain: Some items were left out "
+            "of " +
+                ExportPath() + " or could not be removed from it:\\r\\n\\r\\n" +
+                (skypeData / "alice" / "pipe").string() + ": could not be copied",
             Closing(), List("alice"), "end-process"});
     EXPECT_EQ(ExportedAccounts(), (Logins{{u"alice", u"a"}}));
 }
