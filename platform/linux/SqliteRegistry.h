@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/RegistryApi.h"
 
@@ -40,31 +41,41 @@ class SqliteRegistry final : public RegistryApi {
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
     StoreCheck CheckUserStore() override;
     bool SetAsideUserStore() override;
+    // One connection holds the user's store's write lock from the begin to the end; keys of that
+    // root opened meanwhile work on it, and closing them commits nothing.
+    RegStatus BeginWriteTransaction() override;
+    RegStatus EndWriteTransaction() override;
 
   private:
     struct Store;
     struct LockWait;
     struct ConnectionCloser {
+        ConnectionCloser() : owner(true) {}
+        explicit ConnectionCloser(bool owns) : owner(owns) {}
         void operator()(sqlite3* db) const;
+        bool owner;  // false: the connection of the open write transaction, lent to a key
     };
     using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
     struct OpenedKey {
         Connection db;
         std::string path;  // as stored, in UTF-8
         bool writable;
-        bool empty;  // the file holds no tables yet: every value is missing
+        bool empty;                  // the file holds no tables yet: every value is missing
+        bool inTransaction = false;  // works on the write transaction's connection
     };
 
     const Store* StoreFor(RegKey root) const;
     RegKey Remember(OpenedKey opened);
     RegStatus OpenStore(const Store& store, Connection& connection);
     static RegStatus BeginWrite(const Store& store, sqlite3* db, bool& empty);
+    RegStatus OpenInTransaction(const std::vector<std::string>& names, bool create, RegKey& key);
 
     std::unique_ptr<Store> user_;
     std::unique_ptr<Store> machine_;
     std::unique_ptr<LockWait> wait_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
+    Connection transaction_;  // the user's store's, while a write transaction is open
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;
     std::string setAsideTo_;

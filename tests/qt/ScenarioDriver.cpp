@@ -13,6 +13,8 @@
 //   close                  close the topmost window through its close box
 //   end-session            the desktop session ends (log-off): windows close as they are told
 //   shot <form> <file>     save a picture of a window (its client area)
+//   other-saves <login> <password>
+//                          another program saves one account into the store, behind the window
 //
 // Pages the program opens print "web <address>"; ending the process prints "end-process"; the
 // main window closing without that prints "main-window-closed". A command that cannot run within
@@ -37,6 +39,10 @@
 
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
+#include "crypto/mdlAES.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/Registry.h"
+#include "store/StoredSettings.h"
 
 namespace {
 
@@ -194,6 +200,16 @@ class Driver {
         }
         if (verb == QLatin1String("end-session")) {
             toolkit_.CloseForSessionEnd();
+            return;
+        }
+        if (verb == QLatin1String("other-saves")) {
+            const std::u16string login = rest.section(QLatin1Char(' '), 0, 0).toStdU16String();
+            const std::u16string password = rest.section(QLatin1Char(' '), 1).toStdU16String();
+            const auto other = orvane::OpenPlatformRegistry();
+            orvane::RegWriteBinary(
+                *other, orvane::kCurrentUser, orvane::kSettingsKey, u"Data",
+                orvane::EncryptText(u"OV" + login + u'\0' + password + u'\0' + u'\0',
+                                    orvane::GetPassPhrase()));
             return;
         }
         if (verb == QLatin1String("shot")) {

@@ -29,6 +29,8 @@ class ForwardingRegistry : public RegistryApi {
     }
     StoreCheck CheckUserStore() override { return real_.CheckUserStore(); }
     bool SetAsideUserStore() override { return real_.SetAsideUserStore(); }
+    RegStatus BeginWriteTransaction() override { return real_.BeginWriteTransaction(); }
+    RegStatus EndWriteTransaction() override { return real_.EndWriteTransaction(); }
 
   private:
     RegistryApi& real_;

@@ -67,6 +67,7 @@ std::vector<std::u16string> Logins() {
 struct Start {
     LoadOutcome outcome;
     std::vector<ShownMessage> messages;
+    StoredValues loaded;
 };
 
 // One start of the program on `file`, the user answering questions with `answers`.
@@ -74,8 +75,9 @@ Start StartOn(const std::string& file, std::deque<MessageAnswer> answers = {}) {
     ScriptedToolkit toolkit;
     toolkit.answers = std::move(answers);
     SqliteRegistry registry(file, "");
-    const LoadOutcome outcome = LoadStoredAccounts(registry, toolkit);
-    return {outcome, toolkit.messages};
+    StoredValues loaded;
+    const LoadOutcome outcome = LoadStoredAccounts(registry, toolkit, loaded);
+    return {outcome, toolkit.messages, loaded};
 }
 
 void ExpectBox(const ShownMessage& shown, const std::u16string& text, MessageIcon icon,
@@ -353,7 +355,8 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     EXPECT_EQ(Mode(file), 0644U);
     ScriptedToolkit toolkit;
     SqliteRegistry registry(file, "");
-    EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
+    EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
+                 testing::ProcessEnded);
     EXPECT_EQ(Mode(file), 0600U);
 }
 
