@@ -212,6 +212,24 @@ TEST_F(StoredSettingsTest, UnreadableDataOfTwoStartsInARowIsKeptTwice) {
     EXPECT_TRUE(Read(kCurrentUser, kSettingsKey, u"DataInvalid3") == kAbsent);
 }
 
+// Legacy accounts still move over a current Data that holds none, but what that Data held is
+// kept aside first.
+TEST_F(StoredSettingsTest, LegacyAccountsReplaceUnreadableDataOnlyOnceItIsKeptAside) {
+    const Bytes legacy = Protect(u"OVold\0po\0\0"s);
+    const RegValue unreadable[] = {{kRegBinary, Bytes{1, 2, 3}}, {kRegSz, Bytes{'x', 0, 0, 0}}};
+    for (const RegValue& current : unreadable) {
+        SCOPED_TRACE(current.type);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteValue(reg(), kCurrentUser, kSettingsKey, u"Data", current);
+        Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+
+        EXPECT_FALSE(Start().has_value());
+        EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
+        EXPECT_EQ(Value(kCurrentUser, kSettingsKey, u"DataInvalid"), current);
+        EXPECT_FALSE(KeyExists(kCurrentUser, kLegacySettingsKey));
+    }
+}
+
 // Legacy Data of another type is not moved, and its key stays where it is.
 TEST_F(StoredSettingsTest, LegacyDataOfAnotherTypeStaysInItsKey) {
     const RegValue text{kRegSz, Protect(u"OVold\0po\0\0"s)};
