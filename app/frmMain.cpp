@@ -29,7 +29,7 @@ std::vector<std::u16string> ListedLogins() {
 void frmMain::Load(Form& form) {
     form.ListClear(kList);
     // The user has been told why; the window must not appear over accounts that were not read.
-    if (LoadStoredAccounts(services_.registry, services_.toolkit) == LoadOutcome::Ended) {
+    if (LoadStoredAccounts(services_.registry, services_.toolkit, loaded_) == LoadOutcome::Ended) {
         services_.toolkit.EndProcess();
     }
     ReloadAccountlist(form);
@@ -52,8 +52,10 @@ bool frmMain::QueryClose(Form&, CloseReason reason) {
     const MessageAnswer answer = services_.toolkit.ShowMessage(
         kSaveQuestion, MessageIcon::Question, MessageButtons::YesNo, kApplicationTitle);
     if (answer == MessageAnswer::Yes) {
-        SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit);
-        return false;  // still here: the save did not take, and the user was told so
+        SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit, loaded_);
+        // Still here: the user chose not to replace what another program saved, or the save did
+        // not take and the user was told so.
+        return false;
     }
     return true;
 }
@@ -89,7 +91,7 @@ void frmMain::cmdDelete_Click(Form& form) {
 }
 
 void frmMain::cmdSave_Click() {
-    SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit);
+    SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit, loaded_);
 }
 
 void frmMain::cmdCancel_Click() { services_.toolkit.EndProcess(); }

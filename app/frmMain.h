@@ -6,6 +6,7 @@
 
 #include "app/Services.h"
 #include "app/Toolkit.h"
+#include "store/StoredSettings.h"
 
 namespace orvane {
 
@@ -33,6 +34,8 @@ class frmMain : public FormHandler {
 
     Services services_;
     bool WebPageOpened = false;
+    // What the store held once the load was done: a save that finds something else asks first.
+    StoredValues loaded_;
 };
 
 }  // namespace orvane

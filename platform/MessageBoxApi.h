@@ -10,8 +10,9 @@ inline constexpr char16_t kApplicationTitle[] = u"Orvane_Config";
 
 enum class MessageIcon { Information, Warning, Question };
 
-// YesNo boxes always have Yes as their default button.
-enum class MessageButtons { Ok, YesNo };
+// The default button (the one Enter presses) is the first one, except in YesNoDefaultNo, a
+// question whose Yes would replace something.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo };
 
 enum class MessageAnswer { Ok, Yes, No };
 
@@ -19,7 +20,7 @@ class MessageBoxApi {
   public:
     virtual ~MessageBoxApi() = default;
 
-    // Shows a modal box and waits for the answer. Closing a YesNo box without a button (which
+    // Shows a modal box and waits for the answer. Closing a Yes/No box without a button (which
     // the platforms normally prevent) answers No.
     virtual MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon,
                                       MessageButtons buttons, const std::u16string& title) = 0;

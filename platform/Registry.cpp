@@ -94,6 +94,48 @@ ReadOutcome RegCheckedReadBinary(RegistryApi& api, RegKey root, const std::u16st
     return ReadOutcome::Found;
 }
 
+ReadOutcome RegReadValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                         const std::u16string& valueName, std::optional<RegValue>& result) {
+    result.reset();
+    KeyHandle key(api);
+    if (const RegStatus opened = api.OpenKey(root, keyPath, key.get()); opened != kRegOk) {
+        return FailureOutcome(opened);
+    }
+    RegValue value;
+    std::uint32_t size = 0;
+    if (const RegStatus status = api.QueryValue(key.get(), valueName, value.type, nullptr, size);
+        status != kRegOk) {
+        return FailureOutcome(status);
+    }
+    value.data.resize(size);
+    if (size > 0) {
+        // A value that changed in between is no value read.
+        if (const RegStatus status =
+                api.QueryValue(key.get(), valueName, value.type, value.data.data(), size);
+            status != kRegOk) {
+            return ReadOutcome::Unreadable;
+        }
+        value.data.resize(size);
+    }
+    result = std::move(value);
+    return ReadOutcome::Found;
+}
+
+void RegWriteValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                   const std::u16string& valueName, const RegValue& value) {
+    if (value.data.size() > UINT32_MAX) {
+        return;
+    }
+    KeyHandle key(api);
+    if (api.CreateKey(root, keyPath, key.get()) != kRegOk) {
+        return;
+    }
+    static const std::uint8_t kNoBytes[1] = {0};
+    api.SetValue(key.get(), valueName, value.type,
+                 value.data.empty() ? kNoBytes : value.data.data(),
+                 static_cast<std::uint32_t>(value.data.size()));
+}
+
 std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                           const std::u16string& valueName, std::int32_t defaultValue) {
     std::int32_t result = defaultValue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "crypto/ByteArray.h"
@@ -24,6 +25,21 @@ ReadOutcome RegCheckedReadDword(RegistryApi& api, RegKey root, const std::u16str
 ReadOutcome RegCheckedReadBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                                  const std::u16string& valueName, const ByteArray& defaultValue,
                                  ByteArray& result);
+
+// A value as the store holds it, whatever its type: what is kept aside or compared byte for byte.
+struct RegValue {
+    std::uint32_t type = 0;
+    Bytes data;
+    bool operator==(const RegValue&) const = default;
+};
+
+// Reads a value whole; `result` is nullopt unless it was found.
+ReadOutcome RegReadValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                         const std::u16string& valueName, std::optional<RegValue>& result);
+
+// Writes a value with its type and bytes, creating its key.
+void RegWriteValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                   const std::u16string& valueName, const RegValue& value);
 
 // A REG_DWORD of up to 4 bytes, least significant first, missing high bytes zero.
 std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,

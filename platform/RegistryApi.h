@@ -100,6 +100,17 @@ class RegistryApi {
     // What the user is told when the settings cannot be read or kept because of `failure`: what
     // failed and what may help, in this platform's own words. Names the file or key concerned.
     virtual std::u16string FailureAdvice(const RegFailure& failure) const = 0;
+    // Makes every call on the current user's root up to EndWriteTransaction one write
+    // transaction: what is read in it is what its writes replace, since no other writer changes
+    // the root in between, and the writes are kept together or not at all. Not nested. While it
+    // is open, other programs wait for the root: end it before asking the user anything. A store
+    // without such transactions (the Windows registry) does nothing here and answers kRegOk; its
+    // callers keep the time between a read and the write that depends on it short instead.
+    virtual RegStatus BeginWriteTransaction() { return kRegOk; }
+
+    // Commits what was written since the begin; a failed commit (the status says so) drops all
+    // of it. Keys opened since the begin must be closed first.
+    virtual RegStatus EndWriteTransaction() { return kRegOk; }
 };
 
 }  // namespace orvane

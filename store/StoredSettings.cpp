@@ -2,6 +2,8 @@
 #include "store/StoredSettings.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
@@ -26,42 +28,108 @@ const Bytes kInvalidDataMarker(4, 0);
 // The store's answer to one read the load decides on; Unreadable stops the load.
 bool Readable(ReadOutcome outcome) { return outcome != ReadOutcome::Unreadable; }
 
-bool Reads(RegistryApi& registry, const std::u16string& name, const Bytes& expected) {
-    ByteArray stored;
-    return RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, name, {}, stored) ==
-               ReadOutcome::Found &&
+bool Reads(RegistryApi& registry, const std::u16string& name, const RegValue& expected) {
+    std::optional<RegValue> stored;
+    return RegReadValue(registry, kCurrentUser, kSettingsKey, name, stored) == ReadOutcome::Found &&
            stored == expected;
 }
 
-// Everything the move decides on is read before anything is written. Returns false, having
-// written nothing, when one of those reads could not be done, and also when the legacy data
-// could not be stored: the legacy key, still whole, is then left for the next start.
-bool MoveLegacySettings(RegistryApi& registry) {
-    ByteArray legacy;
-    if (!Readable(
-            RegCheckedReadBinary(registry, kCurrentUser, kLegacySettingsKey, kData, {}, legacy))) {
-        return false;
+bool Reads(RegistryApi& registry, const std::u16string& name, const Bytes& expected) {
+    return Reads(registry, name, RegValue{kRegBinary, expected});
+}
+
+// The bytes the load reads Data as: binary and not empty, else nothing.
+ByteArray BinaryData(const std::optional<RegValue>& value) {
+    if (!value || value->type != kRegBinary || value->data.empty()) return std::nullopt;
+    return value->data;
+}
+
+bool HoldsAccountText(const ByteArray& data) {
+    if (!data || data->size() <= 2) return false;
+    const std::u16string text = DecryptText(data, GetPassPhrase());
+    return text.size() >= 2 && text[0] == u'O' && text[1] == u'V';
+}
+
+// What this program itself puts in Data when it holds no accounts: nothing is lost in replacing it.
+bool IsMarker(const std::optional<RegValue>& value) {
+    if (!value) return true;
+    const ByteArray data = BinaryData(value);
+    return value->type == kRegBinary && (!data || data == kNothingMovedMarker ||
+                                         data == kNoAccountsMarker || data == kInvalidDataMarker);
+}
+
+// Keeps a value that could not be read as accounts aside, type and bytes as they are, under
+// DataInvalid, else DataInvalid2, 3, ...: the first free name, so that no earlier copy is ever
+// replaced. A copy equal to one already kept is not made twice. False when the copy could not be
+// made or the names could not be read: the original must then stay where it is.
+bool SetAside(RegistryApi& registry, const RegValue& value) {
+    for (int n = 1;; ++n) {
+        const std::string number = n == 1 ? "" : std::to_string(n);
+        const std::u16string name = kDataInvalid + std::u16string(number.begin(), number.end());
+        std::optional<RegValue> kept;
+        const ReadOutcome outcome = RegReadValue(registry, kCurrentUser, kSettingsKey, name, kept);
+        if (outcome == ReadOutcome::Unreadable) return false;
+        if (outcome == ReadOutcome::Found) {
+            if (kept == value) return true;
+            continue;
+        }
+        RegWriteValue(registry, kCurrentUser, kSettingsKey, name, value);
+        return Reads(registry, name, value);
     }
-    if (legacy) {
-        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, legacy);
-        if (!Reads(registry, kData, *legacy)) return false;
-    } else {
-        ByteArray current;
-        if (!Readable(
-                RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}, current))) {
-            return false;
-        }
-        // Without legacy data, a Data value saved since is kept: only an empty key gets the marker.
-        if (!current) {
-            RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kNothingMovedMarker);
-            // Without the marker the move is simply tried again at the next start.
-            if (!Reads(registry, kData, kNothingMovedMarker)) return true;
-        }
+}
+
+enum class MoveOutcome {
+    Done,              // VC = 1 written, or to be tried again at the next start
+    LegacyUnreadable,  // the legacy key exists but could not be read: left as it is, no VC
+    Unreadable,        // the current key could not be read or written: the start ends
+};
+
+// Everything the move decides on is read before anything is written. It never deletes or
+// replaces what it could not read as accounts, nor accounts with older ones:
+// - legacy Data of another type than binary stays in the legacy key, which is kept;
+// - current Data that decrypts to account text is kept, and so is the legacy key beside it;
+// - current Data of any other kind that the legacy Data replaces is first set aside.
+// When the legacy data could not be stored, the legacy key, still whole, is left for the next
+// start.
+MoveOutcome MoveLegacySettings(RegistryApi& registry) {
+    std::optional<RegValue> legacy;
+    if (!Readable(RegReadValue(registry, kCurrentUser, kLegacySettingsKey, kData, legacy))) {
+        return MoveOutcome::LegacyUnreadable;
+    }
+    std::optional<RegValue> current;
+    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, current))) {
+        return MoveOutcome::Unreadable;
+    }
+    const ByteArray legacyData = BinaryData(legacy);
+    const bool legacyOfAnotherType = legacy && legacy->type != kRegBinary;
+    const bool keepLegacyKey =
+        legacyOfAnotherType || (legacyData && HoldsAccountText(BinaryData(current)));
+    if (legacyData && !keepLegacyKey) {
+        if (!IsMarker(current) && !SetAside(registry, *current)) return MoveOutcome::Unreadable;
+        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, legacyData);
+        if (!Reads(registry, kData, *legacyData)) return MoveOutcome::Unreadable;
+    } else if (!current) {
+        // Without legacy data to move, a Data value saved since is kept: only an empty key gets
+        // the marker.
+        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kNothingMovedMarker);
+        // Without the marker the move is simply tried again at the next start.
+        if (!Reads(registry, kData, kNothingMovedMarker)) return MoveOutcome::Done;
     }
     RegWriteDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 1);
-    registry.DeleteKey(kCurrentUser, kLegacySettingsKey);
+    if (!keepLegacyKey) registry.DeleteKey(kCurrentUser, kLegacySettingsKey);
     registry.DeleteKey(kLocalMachine, kLegacySettingsKey);
-    return true;
+    return MoveOutcome::Done;
+}
+
+ReadOutcome ReadStoredValues(RegistryApi& registry, StoredValues& values) {
+    for (const auto& [name, value] :
+         {std::pair{kData, &values.data}, std::pair{kDataVersion, &values.dataVersion},
+          std::pair{kMoveDone, &values.moveDone}}) {
+        if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, name, *value))) {
+            return ReadOutcome::Unreadable;
+        }
+    }
+    return ReadOutcome::Found;
 }
 
 // The advice names what failed last in the platform's own words: a busy file, a key or file the
@@ -102,6 +170,33 @@ bool StoreUsable(RegistryApi& registry, MessageBoxApi& messages) {
     return false;
 }
 
+// A write transaction for as long as it lives, where the store has them.
+class WriteTransaction {
+  public:
+    explicit WriteTransaction(RegistryApi& registry)
+        : registry_(registry), open_(registry.BeginWriteTransaction() == kRegOk) {}
+    ~WriteTransaction() { End(); }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool IsOpen() const { return open_; }
+    // False when what was written since the begin was not kept.
+    bool End() {
+        if (!open_) return true;
+        open_ = false;
+        return registry_.EndWriteTransaction() == kRegOk;
+    }
+
+  private:
+    RegistryApi& registry_;
+    bool open_;
+};
+
+struct Notice {
+    const char16_t* text;
+    MessageIcon icon;
+};
+
 }  // namespace
 
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs) {
@@ -122,61 +217,104 @@ std::u16string StrayJournalNotice(const std::u16string& keptAs) {
            keptAs + u"; the saved accounts are read as they are.";
 }
 
-LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages) {
-    const ByteArray readDefault = kNothingMovedMarker;
+LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                               StoredValues& loaded) {
     ResetAccountTable();
+    loaded = {};
 
     if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
 
+    // The notices wait until the store is read and written: what another program stores while
+    // one is open is then neither overwritten nor taken for what this start saw.
+    std::vector<Notice> notices;
     std::int32_t moveDone = 0;
     if (!Readable(
             RegCheckedReadDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 0, moveDone))) {
         return CannotRead(registry, messages);
     }
-    if (moveDone == 0 && !MoveLegacySettings(registry)) return CannotRead(registry, messages);
+    if (moveDone == 0) {
+        switch (MoveLegacySettings(registry)) {
+            case MoveOutcome::Done:
+                break;
+            case MoveOutcome::LegacyUnreadable:
+                notices.push_back({kLegacyUnreadableWarning, MessageIcon::Warning});
+                break;
+            case MoveOutcome::Unreadable:
+                return CannotRead(registry, messages);
+        }
+    }
 
-    ByteArray data;
-    if (!Readable(
-            RegCheckedReadBinary(registry, kCurrentUser, kSettingsKey, kData, readDefault, data))) {
+    std::optional<RegValue> data;
+    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) {
         return CannotRead(registry, messages);
     }
-    if (data->size() <= 2) {
-        messages.ShowMessage(kFirstRunNotice, MessageIcon::Information, MessageButtons::Ok,
-                             kApplicationTitle);
-        return LoadOutcome::Loaded;
-    }
-
-    if (!ParseAccountText(DecryptText(data, GetPassPhrase()))) {
+    const ByteArray bytes = BinaryData(data);
+    if (data && data->type != kRegBinary) {
+        // Read as no accounts, and left as it is until a save replaces it: kept aside first, so
+        // that the save does not take the only copy.
+        if (!SetAside(registry, *data)) return CannotRead(registry, messages);
+        notices.push_back({kFirstRunNotice, MessageIcon::Information});
+    } else if (!bytes || bytes->size() <= 2) {
+        notices.push_back({kFirstRunNotice, MessageIcon::Information});
+    } else if (!ParseAccountText(DecryptText(bytes, GetPassPhrase()))) {
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
-        // the copy ends, or the next save would replace the only one. The writes come before
-        // the warning, so that nothing saved elsewhere while it is open is overwritten.
-        if (*data != kInvalidDataMarker) {
-            RegWriteBinary(registry, kCurrentUser, kSettingsKey, kDataInvalid, data);
-            if (!Reads(registry, kDataInvalid, *data)) return CannotRead(registry, messages);
+        // the copy ends, or the next save would replace the only one.
+        if (*bytes != kInvalidDataMarker && !SetAside(registry, *data)) {
+            return CannotRead(registry, messages);
         }
+        data = RegValue{kRegBinary, kInvalidDataMarker};
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
-        messages.ShowMessage(kInvalidDataWarning, MessageIcon::Warning, MessageButtons::Ok,
-                             kApplicationTitle);
+        notices.push_back({kInvalidDataWarning, MessageIcon::Warning});
+    }
+
+    if (!Readable(ReadStoredValues(registry, loaded))) return CannotRead(registry, messages);
+    // Data written by another program since it was read is not what the table holds: the save
+    // must see it as a change.
+    loaded.data = data;
+
+    for (const Notice& notice : notices) {
+        messages.ShowMessage(notice.text, notice.icon, MessageButtons::Ok, kApplicationTitle);
     }
     return LoadOutcome::Loaded;
 }
 
-void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process) {
+// On the SQLite store the compare and the write are one transaction, taken before the compare,
+// so that no other writer comes between them. The question is never asked inside it: the lock
+// would keep every other program (the launcher included) waiting for as long as the box is open.
+// So when the store holds something else, the transaction ends, the user is asked, and a Yes
+// takes what the store held when asked as what may be replaced; the next round compares with
+// that in a new transaction, and asks again should the store have changed once more. On the
+// Windows registry the rounds are the same without the transaction: the compare comes right
+// before the writes.
+void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
+                        StoredValues& loaded) {
     const std::u16string text = BuildAccountText();
+    // A text the cipher refuses is not written: an empty value would replace the stored
+    // accounts and read back as "nothing", indistinguishable from a save that took.
+    const ByteArray data = text != u"OV" ? EncryptText(text, GetPassPhrase()) : kNoAccountsMarker;
     bool saved = false;
-    if (text != u"OV") {
-        // A text the cipher refuses is not written: an empty value would replace the stored
-        // accounts and read back as "nothing", indistinguishable from a save that took.
-        if (const ByteArray data = EncryptText(text, GetPassPhrase())) {
-            RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
-            RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
-            saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data &&
-                    RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1;
+    while (data) {
+        WriteTransaction transaction(registry);
+        StoredValues now;
+        if (!transaction.IsOpen() || !Readable(ReadStoredValues(registry, now))) break;
+        if (now != loaded) {
+            transaction.End();
+            if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
+                                     MessageButtons::YesNoDefaultNo,
+                                     kApplicationTitle) != MessageAnswer::Yes) {
+                return;
+            }
+            loaded = now;
+            continue;
         }
-    } else {
-        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kNoAccountsMarker);
-        saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == kNoAccountsMarker;
+        RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
+        if (text != u"OV") RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
+        if (!transaction.End()) break;
+        saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data &&
+                (text == u"OV" ||
+                 RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1);
+        break;
     }
 
     if (saved) process.EndProcess();

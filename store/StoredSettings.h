@@ -1,10 +1,12 @@
 // Loading the account table from the settings store at start, and saving it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/MessageBoxApi.h"
 #include "platform/ProcessControl.h"
+#include "platform/Registry.h"
 #include "platform/RegistryApi.h"
 
 namespace orvane {
@@ -23,6 +25,12 @@ inline constexpr char16_t kSaveFailedWarning[] = u"Settings could not be saved."
 // Each names a file: the damaged one as it will be kept, the one at the store's place, or a
 // journal that did not belong to the store as it was kept. (When the store cannot be read, the
 // platform's registry gives the advice: RegistryApi::FailureAdvice.)
+inline constexpr char16_t kLegacyUnreadableWarning[] =
+    u"The older saved accounts under Software\\Orvne could not be read. They stay there as they "
+    u"are; Orvane Config goes on with the accounts saved under Software\\Orvane.";
+inline constexpr char16_t kChangedElsewhereQuestion[] =
+    u"The saved accounts were changed by another program since Orvane Config started. Replace "
+    u"them with this list?";
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
 std::u16string ForeignStoreWarning(const std::u16string& file);
 std::u16string StrayJournalNotice(const std::u16string& keptAs);
@@ -32,14 +40,26 @@ enum class LoadOutcome {
     Ended,   // the user was told why the program cannot go on; it must end without its window
 };
 
+// The values the launcher reads, each as its type and bytes, or nullopt when absent: what the
+// store held once the load was done, which a save must find there before it writes.
+struct StoredValues {
+    std::optional<RegValue> data, dataVersion, moveDone;
+    bool operator==(const StoredValues&) const = default;
+};
+
 // Resets the table and fills it from the store, moving legacy data first when that has not run
 // yet. Shows the first-run notice or the invalid-data warning where they apply. When the store
 // cannot be read, or is not ours, or is damaged and the user keeps it, it writes nothing, says so
-// and returns Ended.
-[[nodiscard]] LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages);
+// and returns Ended. `loaded` gets what the store held once the load was done; should another
+// program have changed Data while the load ran, it holds the Data the table came from instead.
+[[nodiscard]] LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                                             StoredValues& loaded);
 
-// Writes the table to the store and ends the process. Returns only when the store does not hold
-// what was written, after telling the user, so that the window can stay open.
-void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process);
+// Writes the table to the store and ends the process. When the store no longer holds `loaded`,
+// asks first whether to replace what it holds, and on Yes takes that as `loaded`. Returns when
+// the user answered No, or, after telling the user, when the store does not hold what was
+// written, so that the window can stay open.
+void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
+                        StoredValues& loaded);
 
 }  // namespace orvane

@@ -169,9 +169,9 @@ MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon ico
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     IgnoreEscape ignoreEscape;
-    if (buttons == MessageButtons::YesNo) {
+    if (buttons != MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         box.installEventFilter(&ignoreEscape);
     } else {
         box.setStandardButtons(QMessageBox::Ok);

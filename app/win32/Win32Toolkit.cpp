@@ -114,7 +114,9 @@ HWND Win32Toolkit::MessageOwner() const {
 
 MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon icon,
                                         MessageButtons buttons, const std::u16string& title) {
-    UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
+    UINT flags = MB_OK;
+    if (buttons == MessageButtons::YesNo) flags = MB_YESNO | MB_DEFBUTTON1;
+    if (buttons == MessageButtons::YesNoDefaultNo) flags = MB_YESNO | MB_DEFBUTTON2;
     switch (icon) {
         case MessageIcon::Information:
             flags |= MB_ICONINFORMATION;
@@ -132,7 +134,7 @@ MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon 
         case IDOK:
             return MessageAnswer::Ok;
         default:
-            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+            return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }
 }
 

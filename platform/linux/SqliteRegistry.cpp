@@ -435,6 +435,53 @@ bool RenameNew(const std::string& from, const std::string& to) {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// Creates each missing key on the path; existing ones keep their first spelling. `stored` is the
+// path as the store spells it.
+RegStatus CreateMissingKeys(sqlite3* db, const std::vector<std::string>& names,
+                            std::string& stored) {
+    stored.clear();
+    for (const std::string& name : names) {
+        const std::string wanted = ChildPath(stored, name);
+        std::string existing;
+        const RegStatus found = FindKey(db, wanted, existing);
+        if (found == kRegOk) {
+            stored = std::move(existing);
+            continue;
+        }
+        if (found != kFileNotFound) {
+            return found;
+        }
+        Statement insert(db, "INSERT INTO reg_keys (path, parent) VALUES (?1, ?2)");
+        if (!insert.Bind(1, wanted) || !insert.Bind(2, stored) || insert.Step() != SQLITE_DONE) {
+            return kCannotWrite;
+        }
+        stored = wanted;
+    }
+    return kRegOk;
+}
+
+// Deletes a key that holds no further keys, with its values, inside the caller's transaction.
+RegStatus DeleteKeyRows(sqlite3* db, const std::vector<std::string>& names) {
+    std::string stored;
+    if (const RegStatus found = FindKey(db, JoinedPath(names), stored); found != kRegOk) {
+        return found;
+    }
+    bool hasSubkeys = true;
+    if (const RegStatus status = HasSubkeys(db, stored, hasSubkeys); status != kRegOk) {
+        return status;
+    }
+    if (hasSubkeys) {
+        return kAccessDenied;
+    }
+    Statement values(db, "DELETE FROM reg_values WHERE key = ?1");
+    Statement keys(db, "DELETE FROM reg_keys WHERE path = ?1");
+    if (!values.Bind(1, stored) || values.Step() != SQLITE_DONE || !keys.Bind(1, stored) ||
+        keys.Step() != SQLITE_DONE) {
+        return kCannotWrite;
+    }
+    return kRegOk;
+}
+
 }  // namespace
 
 struct SqliteRegistry::Store {
@@ -450,7 +497,7 @@ struct SqliteRegistry::LockWait {
 
 void SqliteRegistry::ConnectionCloser::operator()(sqlite3* db) const {
     // Rolls back a transaction still open.
-    sqlite3_close_v2(db);
+    if (owner) sqlite3_close_v2(db);
 }
 
 namespace {
@@ -603,6 +650,7 @@ RegStatus SqliteRegistry::DoOpenKey(RegKey root, const std::u16string& path, Reg
     if (!names) {
         return kInvalidParameter;
     }
+    if (transaction_ && root == kCurrentUser) return OpenInTransaction(*names, false, key);
     // No file yet is an empty root: a read creates nothing.
     Connection db;
     if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
@@ -675,6 +723,7 @@ RegStatus SqliteRegistry::DoCreateKey(RegKey root, const std::u16string& path, R
     if (!names) {
         return kInvalidParameter;
     }
+    if (transaction_ && root == kCurrentUser) return OpenInTransaction(*names, true, key);
     if (store->file.empty() || !MakeStoreFile(store->file, store->folderMode, store->fileMode)) {
         return kAccessDenied;
     }
@@ -692,24 +741,9 @@ RegStatus SqliteRegistry::DoCreateKey(RegKey root, const std::u16string& path, R
             return status;
         }
     }
-    // Each missing key on the path is created; existing ones keep their first spelling.
     std::string stored;
-    for (const std::string& name : *names) {
-        const std::string wanted = ChildPath(stored, name);
-        std::string existing;
-        const RegStatus found = FindKey(db.get(), wanted, existing);
-        if (found == kRegOk) {
-            stored = std::move(existing);
-            continue;
-        }
-        if (found != kFileNotFound) {
-            return found;
-        }
-        Statement insert(db.get(), "INSERT INTO reg_keys (path, parent) VALUES (?1, ?2)");
-        if (!insert.Bind(1, wanted) || !insert.Bind(2, stored) || insert.Step() != SQLITE_DONE) {
-            return kCannotWrite;
-        }
-        stored = wanted;
+    if (const RegStatus status = CreateMissingKeys(db.get(), *names, stored); status != kRegOk) {
+        return status;
     }
     key = Remember(OpenedKey{std::move(db), stored, true, false, root});
     return kRegOk;
@@ -825,10 +859,13 @@ void SqliteRegistry::CloseKey(RegKey key) {
     if (opened == keys_.end()) {
         return;
     }
-    // A commit that fails (the lock not granted in time, a full disk) drops the write whole.
-    if (const RegStatus status = Exec(opened->second.db.get(), "COMMIT"); status != kRegOk) {
-        NotedFor(key, opened->second.writable, status);
-        Exec(opened->second.db.get(), "ROLLBACK");
+    // A commit that fails (the lock not granted in time, a full disk) drops the write whole. A
+    // key of the open write transaction leaves that to its end.
+    if (!opened->second.inTransaction) {
+        if (const RegStatus status = Exec(opened->second.db.get(), "COMMIT"); status != kRegOk) {
+            NotedFor(key, opened->second.writable, status);
+            Exec(opened->second.db.get(), "ROLLBACK");
+        }
     }
     keys_.erase(opened);
 }
@@ -842,6 +879,7 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     if (!names || names->empty()) {
         return kInvalidParameter;
     }
+    if (transaction_ && root == kCurrentUser) return DeleteKeyRows(transaction_.get(), *names);
     Connection db;
     if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
         return opened;
@@ -853,23 +891,8 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     if (empty) {
         return kFileNotFound;
     }
-    const std::string wanted = JoinedPath(*names);
-    std::string stored;
-    if (const RegStatus found = FindKey(db.get(), wanted, stored); found != kRegOk) {
-        return found;
-    }
-    bool hasSubkeys = true;
-    if (const RegStatus status = HasSubkeys(db.get(), stored, hasSubkeys); status != kRegOk) {
+    if (const RegStatus status = DeleteKeyRows(db.get(), *names); status != kRegOk) {
         return status;
-    }
-    if (hasSubkeys) {
-        return kAccessDenied;
-    }
-    Statement values(db.get(), "DELETE FROM reg_values WHERE key = ?1");
-    Statement keys(db.get(), "DELETE FROM reg_keys WHERE path = ?1");
-    if (!values.Bind(1, stored) || values.Step() != SQLITE_DONE || !keys.Bind(1, stored) ||
-        keys.Step() != SQLITE_DONE) {
-        return kCannotWrite;
     }
     return Exec(db.get(), "COMMIT");
 }
@@ -1001,6 +1024,61 @@ std::u16string SqliteRegistry::FailureAdvice(const RegFailure& failure) const {
     // A lock held past the wait, or nothing more telling.
     return u"The saved accounts could not be read. Close other programs that use them, then start "
            u"Orvane Config again.";
+}
+
+// The write transaction: one connection to the user's store, set up and checked as for any
+// write, whose lock is held until the end.
+RegStatus SqliteRegistry::BeginWriteTransaction() {
+    if (transaction_) {
+        return kInvalidParameter;
+    }
+    if (user_->file.empty() || !MakeStoreFile(user_->file, user_->folderMode, user_->fileMode)) {
+        return kAccessDenied;
+    }
+    Connection db;
+    if (const RegStatus opened = OpenStore(*user_, db); opened != kRegOk) {
+        return opened == kFileNotFound ? kAccessDenied : opened;
+    }
+    bool empty = false;
+    if (const RegStatus status = BeginWrite(*user_, db.get(), empty); status != kRegOk) {
+        return status;
+    }
+    if (empty) {
+        if (const RegStatus status = Exec(db.get(), kSchema); status != kRegOk) {
+            return status;
+        }
+    }
+    transaction_ = std::move(db);
+    return kRegOk;
+}
+
+RegStatus SqliteRegistry::OpenInTransaction(const std::vector<std::string>& names, bool create,
+                                            RegKey& key) {
+    sqlite3* db = transaction_.get();
+    std::string stored;
+    const RegStatus status =
+        create ? CreateMissingKeys(db, names, stored)
+               : (names.empty() ? kRegOk : FindKey(db, JoinedPath(names), stored));
+    if (status != kRegOk) {
+        return status;
+    }
+    key = Remember(OpenedKey{Connection(db, ConnectionCloser{false}), stored, create, false,
+                             kCurrentUser, true});
+    return kRegOk;
+}
+
+RegStatus SqliteRegistry::EndWriteTransaction() {
+    if (!transaction_) {
+        return kInvalidHandle;
+    }
+    // Keys left open would outlive the connection they borrow.
+    std::erase_if(keys_, [](const auto& entry) { return entry.second.inTransaction; });
+    const RegStatus status = Exec(transaction_.get(), "COMMIT");
+    if (status != kRegOk) {
+        Exec(transaction_.get(), "ROLLBACK");
+    }
+    transaction_.reset();
+    return status;
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/RegistryApi.h"
 
@@ -45,12 +46,19 @@ class SqliteRegistry final : public RegistryApi {
     RegFailure LastFailure() const override;
     // Names the store's file: one the user may not open or change, a busy one, a full disk, ...
     std::u16string FailureAdvice(const RegFailure& failure) const override;
+    // One connection holds the user's store's write lock from the begin to the end; keys of that
+    // root opened meanwhile work on it, and closing them commits nothing.
+    RegStatus BeginWriteTransaction() override;
+    RegStatus EndWriteTransaction() override;
 
   private:
     struct Store;
     struct LockWait;
     struct ConnectionCloser {
+        ConnectionCloser() : owner(true) {}
+        explicit ConnectionCloser(bool owns) : owner(owns) {}
         void operator()(sqlite3* db) const;
+        bool owner;  // false: the connection of the open write transaction, lent to a key
     };
     using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
     struct OpenedKey {
@@ -59,6 +67,7 @@ class SqliteRegistry final : public RegistryApi {
         bool writable;
         bool empty;  // the file holds no tables yet: every value is missing
         RegKey root = kNoKey;
+        bool inTransaction = false;  // works on the write transaction's connection
     };
 
     const Store* StoreFor(RegKey root) const;
@@ -75,12 +84,14 @@ class SqliteRegistry final : public RegistryApi {
     RegStatus DoDeleteKey(RegKey root, const std::u16string& path);
     RegStatus Noted(RegKey root, const std::u16string& path, bool writing, RegStatus status);
     RegStatus NotedFor(RegKey key, bool writing, RegStatus status);
+    RegStatus OpenInTransaction(const std::vector<std::string>& names, bool create, RegKey& key);
 
     std::unique_ptr<Store> user_;
     std::unique_ptr<Store> machine_;
     std::unique_ptr<LockWait> wait_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
+    Connection transaction_;  // the user's store's, while a write transaction is open
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;
     std::string setAsideTo_;

@@ -266,17 +266,69 @@ TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
     EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), Bytes{0});
 }
 
+// A Yes whose save is refused, as the registry refuses writes without rights.
 TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
-    Start();
+    testing::FailingRegistry failing(store.registry(),
+                                     {{kCurrentUser, kSettingsKey, u"Data", 5, true}});
+    frmMain broken{Services{toolkit, failing, files}};
+    broken.Load(form);
     AppendAccount(u"anna", u"a");
-    if (!store.BreakWrites())
-        GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
-    frmMain broken{Services{toolkit, store.registry(), files}};
     toolkit.messages.clear();
     toolkit.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(broken.QueryClose(form, CloseReason::UserCommand));
     ASSERT_EQ(toolkit.messages.size(), 2u);
     EXPECT_EQ(toolkit.messages[1].text, kSaveFailedWarning);
+    EXPECT_FALSE(form.closed);
+}
+
+// Accounts another program saved while the window was open are replaced only on Yes, by either
+// way of saving; No keeps them and the window open.
+TEST_F(frmMainTest, BothWaysOfSavingAskBeforeReplacingWhatAnotherProgramSaved) {
+    struct Case {
+        const char* name;
+        bool closeBox;  // else the Save button
+        MessageAnswer answer;
+    };
+    const Case cases[] = {
+        {"Save, Yes", false, MessageAnswer::Yes},
+        {"Save, No", false, MessageAnswer::No},
+        {"close box, Yes", true, MessageAnswer::Yes},
+        {"close box, No", true, MessageAnswer::No},
+    };
+    const Bytes other = *EncryptText(u"OVcleo\0c\0\0"s, GetPassPhrase());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit.messages.clear();
+        Stored(u"OVanna\0a\0\0"s);
+        frmMain opened{Services{toolkit, store.registry(), files}};
+        opened.Load(form);
+        form.UserSelects(opened, u"anna");
+        opened.Click(form, "cmdDelete");
+        RegWriteBinary(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", other);
+
+        bool ended = false;
+        try {
+            if (c.closeBox) {
+                toolkit.answers = {MessageAnswer::Yes, c.answer};
+                EXPECT_FALSE(opened.QueryClose(form, CloseReason::UserCommand));
+            } else {
+                toolkit.answers = {c.answer};
+                opened.Click(form, "cmdSave");
+            }
+        } catch (const ProcessEnded&) {
+            ended = true;
+        }
+
+        ASSERT_EQ(toolkit.messages.size(), c.closeBox ? 2u : 1u);
+        const testing::ShownMessage& asked = toolkit.messages.back();
+        EXPECT_EQ(asked.text, kChangedElsewhereQuestion);
+        EXPECT_EQ(asked.buttons, MessageButtons::YesNoDefaultNo);
+        EXPECT_EQ(ended, c.answer == MessageAnswer::Yes);
+        EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+                  c.answer == MessageAnswer::Yes ? Bytes(2, 0) : other);
+        EXPECT_FALSE(form.closed);
+        EXPECT_TRUE(form.Items().empty()) << "the list as the user left it";
+    }
 }
 
 TEST_F(frmMainTest, TheBannerOpensTheWebPageOncePerRun) {

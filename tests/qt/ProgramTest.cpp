@@ -98,6 +98,22 @@ TEST_F(QtProgramTest, SavedAccountsComeBackSortedAtTheNextStart) {
            {List("apple|Bob|Cherry|eclair|éclair|zebra"), "end-process"});
 }
 
+// Another program saves while the window is open: Save asks before replacing that; No keeps it
+// and the window, Yes replaces it.
+TEST_F(QtProgramTest, ASaveAsksBeforeReplacingWhatAnotherProgramSaved) {
+    const std::string question =
+        "box Question \"Orvane_Config\" YesNo default=No over=frmMain: The saved accounts were "
+        "changed by another program since Orvane Config started. Replace them with this list?";
+    Expect({"box Ok", Add("anna", "a"), "other-saves cleo c", "click cmdSave", "box No", "list",
+            "click cmdCancel"},
+           {kNotice, question, List("anna"), "end-process"});
+    EXPECT_EQ(StoredText(), u"OVcleo\0c\0\0"s) << "No writes nothing";
+
+    Expect({"list", Add("bob", "b"), "other-saves dan d", "click cmdSave", "box Yes"},
+           {List("cleo"), question, "end-process"});
+    EXPECT_EQ(StoredText(), u"OVcleo\0c\0\0bob\0b\0\0"s);
+}
+
 TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsTheList) {
     // "acct0000" to "acct2999" in a shuffled table order, every seventh in capitals, and a
     // second "acct0000" that differs only in case and comes later in the table.

@@ -463,17 +463,22 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirIconTitleButtonsAndPlainText) {
         QMessageBox::StandardButtons shownButtons;
         QMessageBox::StandardButton press;
         MessageAnswer answer;
+        QMessageBox::StandardButton shownDefault;
     };
     const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
     const Case cases[] = {
         {MessageIcon::Information, MessageButtons::Ok, QMessageBox::Information, QMessageBox::Ok,
-         QMessageBox::Ok, MessageAnswer::Ok},
+         QMessageBox::Ok, MessageAnswer::Ok, QMessageBox::Ok},
         {MessageIcon::Warning, MessageButtons::Ok, QMessageBox::Warning, QMessageBox::Ok,
-         QMessageBox::Ok, MessageAnswer::Ok},
+         QMessageBox::Ok, MessageAnswer::Ok, QMessageBox::Ok},
         {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Question, yesNo,
-         QMessageBox::Yes, MessageAnswer::Yes},
+         QMessageBox::Yes, MessageAnswer::Yes, QMessageBox::Yes},
         {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Question, yesNo,
-         QMessageBox::No, MessageAnswer::No},
+         QMessageBox::No, MessageAnswer::No, QMessageBox::Yes},
+        {MessageIcon::Question, MessageButtons::YesNoDefaultNo, QMessageBox::Question, yesNo,
+         QMessageBox::Yes, MessageAnswer::Yes, QMessageBox::No},
+        {MessageIcon::Question, MessageButtons::YesNoDefaultNo, QMessageBox::Question, yesNo,
+         QMessageBox::No, MessageAnswer::No, QMessageBox::No},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.press));
@@ -485,9 +490,7 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirIconTitleButtonsAndPlainText) {
             EXPECT_EQ(box->text(), "Account <b>x</b> already saved.");
             EXPECT_EQ(box->textFormat(), Qt::PlainText) << "what the user typed is no markup";
             EXPECT_EQ(box->standardButtons(), c.shownButtons);
-            const QMessageBox::StandardButton first =
-                c.buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok;
-            EXPECT_EQ(box->defaultButton(), box->button(first));
+            EXPECT_EQ(box->defaultButton(), box->button(c.shownDefault));
             QTest::mouseClick(box->button(c.press), Qt::LeftButton);
         });
         EXPECT_EQ(toolkit.ShowMessage(u"Account <b>x</b> already saved.", c.icon, c.buttons,

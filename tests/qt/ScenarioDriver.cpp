@@ -19,6 +19,8 @@
 //   minimise               minimise the main window; print "minimised"
 //   forward                wait for the main window to be restored and active; print "forward"
 //   wait <file>            wait (up to a minute) until <file> exists, for a test to go on
+//   other-saves <login> <password>
+//                          another program saves one account into the store, behind the window
 //
 // ORVANE_SCENARIO_PACKAGED_PREFIX, when set, is where the program takes packaged programs to
 // live (instead of /usr), so that a copy in a test's folder can be one.
@@ -47,6 +49,10 @@
 
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
+#include "crypto/mdlAES.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/Registry.h"
+#include "store/StoredSettings.h"
 
 namespace {
 
@@ -218,6 +224,16 @@ class Driver {
         }
         if (verb == QLatin1String("end-session")) {
             toolkit_.CloseForSessionEnd();
+            return;
+        }
+        if (verb == QLatin1String("other-saves")) {
+            const std::u16string login = rest.section(QLatin1Char(' '), 0, 0).toStdU16String();
+            const std::u16string password = rest.section(QLatin1Char(' '), 1).toStdU16String();
+            const auto other = orvane::OpenPlatformRegistry();
+            orvane::RegWriteBinary(
+                *other, orvane::kCurrentUser, orvane::kSettingsKey, u"Data",
+                orvane::EncryptText(u"OV" + login + u'\0' + password + u'\0' + u'\0',
+                                    orvane::GetPassPhrase()));
             return;
         }
         if (verb == QLatin1String("shot")) {

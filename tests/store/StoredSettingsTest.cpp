@@ -31,6 +31,19 @@ Bytes Protect(const std::u16string& accountText) {
     return *EncryptText(accountText, GetPassPhrase());
 }
 
+// The values a save compares, read as the save reads them.
+ReadOutcome ReadStoredValuesForTest(RegistryApi& registry, StoredValues& values) {
+    for (const auto& [name, value] :
+         {std::pair{u"Data", &values.data}, std::pair{u"DataVersion", &values.dataVersion},
+          std::pair{u"VC", &values.moveDone}}) {
+        if (RegReadValue(registry, kCurrentUser, kSettingsKey, name, *value) ==
+            ReadOutcome::Unreadable) {
+            return ReadOutcome::Unreadable;
+        }
+    }
+    return ReadOutcome::Found;
+}
+
 class StoredSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetAccountTable(); }
@@ -52,24 +65,45 @@ class StoredSettingsTest : public ::testing::Test {
             logins.push_back(Accounts[std::size_t(i)].Login);
         return logins;
     }
-    // Runs the load as a start of the program does and returns the one message it showed.
-    std::optional<testing::ShownMessage> Start() {
+    // Runs the load as a start of the program does and returns the messages it showed.
+    std::vector<testing::ShownMessage> StartShowing(RegistryApi* through = nullptr) {
         ScriptedToolkit toolkit;
         auto registry = store.Reopen();
-        EXPECT_EQ(LoadStoredAccounts(*registry, toolkit), LoadOutcome::Loaded);
-        EXPECT_LE(toolkit.messages.size(), 1u);
-        if (toolkit.messages.empty()) return std::nullopt;
-        return toolkit.messages[0];
+        EXPECT_EQ(LoadStoredAccounts(through ? *through : *registry, toolkit, loaded),
+                  LoadOutcome::Loaded);
+        return toolkit.messages;
     }
-    // Saves; true when the process was ended as after a save that took.
-    bool Save(ScriptedToolkit& toolkit) {
+    // The same, for a start that shows one message at most.
+    std::optional<testing::ShownMessage> Start() {
+        const auto messages = StartShowing();
+        EXPECT_LE(messages.size(), 1u);
+        if (messages.empty()) return std::nullopt;
+        return messages[0];
+    }
+    // Saves what the last start loaded; true when the process was ended as after a save that
+    // took.
+    bool Save(ScriptedToolkit& toolkit, RegistryApi* through = nullptr) {
         try {
-            SaveStoredAccounts(reg(), toolkit, toolkit);
+            SaveStoredAccounts(through ? *through : reg(), toolkit, toolkit, loaded);
         } catch (const ProcessEnded&) {
             return true;
         }
         return false;
     }
+    std::optional<RegValue> Value(RegKey root, const std::u16string& key,
+                                  const std::u16string& name) {
+        std::optional<RegValue> value;
+        RegReadValue(reg(), root, key, name, value);
+        return value;
+    }
+    bool KeyExists(RegKey root, const std::u16string& path) {
+        RegKey key = kNoKey;
+        const bool found = reg().OpenKey(root, path, key) == kRegOk;
+        reg().CloseKey(key);
+        return found;
+    }
+
+    StoredValues loaded;  // what the last start left
 
     TestStore store{SettingsKeys()};
 };
@@ -142,11 +176,71 @@ TEST_F(StoredSettingsTest, WhatAStartDoesWithData) {
     }
 }
 
-TEST_F(StoredSettingsTest, DataOfAnotherTypeGivesTheNoticeAndStays) {
+// Read as no accounts and left in place until a save replaces it; kept aside first, type and
+// bytes as they are, once however often the program starts before that save.
+TEST_F(StoredSettingsTest, DataOfAnotherTypeGivesTheNoticeAndIsKeptAsideBeforeTheSave) {
+    const RegValue text{kRegSz, Protect(u"OVanna\0pa\0\0"s)};
     RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
-    WriteString(u"Data", u"text");
+    RegWriteValue(reg(), kCurrentUser, kSettingsKey, u"Data", text);
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(Start()->text, kFirstRunNotice);
+        EXPECT_EQ(Value(kCurrentUser, kSettingsKey, u"Data"), text);
+        EXPECT_EQ(Value(kCurrentUser, kSettingsKey, u"DataInvalid"), text);
+        EXPECT_FALSE(Value(kCurrentUser, kSettingsKey, u"DataInvalid2").has_value());
+    }
+    AppendAccount(u"bob", u"pb");
+    ScriptedToolkit toolkit;
+    EXPECT_TRUE(Save(toolkit));
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
+              u"OVbob\0pb\0\0"s);
+    EXPECT_EQ(Value(kCurrentUser, kSettingsKey, u"DataInvalid"), text) << "the copy outlives it";
+}
+
+// Each unreadable Data is kept under a name of its own; the oldest keeps the first name.
+TEST_F(StoredSettingsTest, UnreadableDataOfTwoStartsInARowIsKeptTwice) {
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+    Write(kCurrentUser, kSettingsKey, u"Data", Bytes{1, 2, 3});
+    EXPECT_EQ(Start()->text, kInvalidDataWarning);
+    Write(kCurrentUser, kSettingsKey, u"Data", Bytes(32, 0x5A));
+    EXPECT_EQ(Start()->text, kInvalidDataWarning);
+
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes(4, 0));
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid2"), Bytes(32, 0x5A));
+    EXPECT_EQ(Start()->text, kInvalidDataWarning) << "the marker itself is not kept";
+    EXPECT_TRUE(Read(kCurrentUser, kSettingsKey, u"DataInvalid3") == kAbsent);
+}
+
+// Legacy accounts still move over a current Data that holds none, but what that Data held is
+// kept aside first.
+TEST_F(StoredSettingsTest, LegacyAccountsReplaceUnreadableDataOnlyOnceItIsKeptAside) {
+    const Bytes legacy = Protect(u"OVold\0po\0\0"s);
+    const RegValue unreadable[] = {{kRegBinary, Bytes{1, 2, 3}}, {kRegSz, Bytes{'x', 0, 0, 0}}};
+    for (const RegValue& current : unreadable) {
+        SCOPED_TRACE(current.type);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteValue(reg(), kCurrentUser, kSettingsKey, u"Data", current);
+        Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+
+        EXPECT_FALSE(Start().has_value());
+        EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
+        EXPECT_EQ(Value(kCurrentUser, kSettingsKey, u"DataInvalid"), current);
+        EXPECT_FALSE(KeyExists(kCurrentUser, kLegacySettingsKey));
+    }
+}
+
+// Legacy Data of another type is not moved, and its key stays where it is.
+TEST_F(StoredSettingsTest, LegacyDataOfAnotherTypeStaysInItsKey) {
+    const RegValue text{kRegSz, Protect(u"OVold\0po\0\0"s)};
+    RegWriteValue(reg(), kCurrentUser, kLegacySettingsKey, u"Data", text);
+
     EXPECT_EQ(Start()->text, kFirstRunNotice);
-    EXPECT_EQ(RegReadString(reg(), kCurrentUser, kSettingsKey, u"Data", u"gone"), u"text");
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
+    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+    EXPECT_EQ(Value(kCurrentUser, kLegacySettingsKey, u"Data"), text);
+    EXPECT_EQ(Start()->text, kFirstRunNotice) << "the next start skips the move";
+    EXPECT_EQ(Value(kCurrentUser, kLegacySettingsKey, u"Data"), text);
 }
 
 TEST_F(StoredSettingsTest, FirstStartWithNothingStoredMarksTheMoveAsDone) {
@@ -179,27 +273,22 @@ TEST_F(StoredSettingsTest, LegacyDataOnlyUnderTheMachineIsNotMoved) {
         << "deleted all the same";
 }
 
-// Legacy data is moved unchecked and then read like any other Data.
+// Binary legacy data is moved unchecked and then read like any other Data.
 TEST_F(StoredSettingsTest, LegacyDataOfEveryKindIsMovedAsItIs) {
     struct Case {
         const char* name;
-        std::optional<Bytes> binary;  // nullopt: the legacy Data is text instead
+        Bytes binary;
         std::u16string message;
         std::optional<Bytes> dataAfter, setAside;
     };
     const std::vector<Case> cases = {
         {"a short marker", Bytes{7, 7}, kFirstRunNotice, Bytes{7, 7}, std::nullopt},
         {"unreadable bytes", Bytes{1, 2, 3}, kInvalidDataWarning, Bytes(4, 0), Bytes{1, 2, 3}},
-        {"text instead of bytes", std::nullopt, kFirstRunNotice, Bytes{0}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reg().DeleteKey(kCurrentUser, kSettingsKey);
-        if (c.binary) {
-            Write(kCurrentUser, kLegacySettingsKey, u"Data", *c.binary);
-        } else {
-            testing::WriteRegistryText(reg(), kCurrentUser, kLegacySettingsKey, u"Data", u"x");
-        }
+        Write(kCurrentUser, kLegacySettingsKey, u"Data", c.binary);
 
         EXPECT_EQ(Start()->text, c.message);
         EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
@@ -209,43 +298,54 @@ TEST_F(StoredSettingsTest, LegacyDataOfEveryKindIsMovedAsItIs) {
     }
 }
 
+// A key that holds another key cannot be deleted, on either store; the move deletes keys, never
+// trees, and goes on.
 TEST_F(StoredSettingsTest, AMachineKeyThatCannotBeDeletedDoesNotStopTheMove) {
-    if (!store.BreakWrites(kLocalMachine)) {
-        GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
-    }
+    const std::u16string subkey = kLegacySettingsKey + std::u16string(u"\\Other");
+    Write(kLocalMachine, subkey, u"Kept", Bytes{5});
     Write(kCurrentUser, kLegacySettingsKey, u"Data", Protect(u"OVold\0po\0\0"s));
     EXPECT_FALSE(Start().has_value());
     EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
     EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+    EXPECT_FALSE(KeyExists(kCurrentUser, kLegacySettingsKey));
+    EXPECT_EQ(Read(kLocalMachine, subkey, u"Kept"), Bytes{5}) << "what was below it is kept";
+    EXPECT_TRUE(KeyExists(kLocalMachine, kLegacySettingsKey));
 }
 
-TEST_F(StoredSettingsTest, ARepeatedMoveKeepsSavedAccountsUnlessLegacyDataExists) {
+// The move never replaces saved accounts, nor takes away a legacy key it did not move.
+TEST_F(StoredSettingsTest, ARepeatedMoveKeepsSavedAccounts) {
     const Bytes saved = Protect(u"OVsaved\0ps\0\0"s);
-    const Bytes legacy = Protect(u"OVlegacy\0pl\0\0"s);
+    const Bytes legacy = Protect(u"OVlegacy\0pl\0\0legacy2\0pl\0\0"s);
     struct Case {
         const char* name;
         bool writeVc;  // VC present as 0, or absent
         bool asText;   // VC of another type
-        bool legacyPresent;
-        std::u16string login;
+        std::optional<Bytes> legacy;
     };
     const Case cases[] = {
-        {"VC reset to 0, no legacy key", true, false, false, u"saved"},
-        {"VC deleted, no legacy key", false, false, false, u"saved"},
-        {"VC of another type, no legacy key", false, true, false, u"saved"},
-        {"VC reset to 0, legacy key back", true, false, true, u"legacy"},
+        {"VC reset to 0, no legacy key", true, false, std::nullopt},
+        {"VC deleted, no legacy key", false, false, std::nullopt},
+        {"VC of another type, no legacy key", false, true, std::nullopt},
+        {"VC reset to 0, an older list in the legacy key", true, false, legacy},
+        {"VC deleted, an older list in the legacy key", false, false, legacy},
+        {"VC deleted, undecryptable legacy data", false, false, Bytes(32, 0x5A)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store.registry().DeleteKey(kCurrentUser, kSettingsKey);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        reg().DeleteKey(kCurrentUser, kLegacySettingsKey);
         Write(kCurrentUser, kSettingsKey, u"Data", saved);
         if (c.writeVc) RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0);
         if (c.asText) WriteString(u"VC", u"1");
-        if (c.legacyPresent) Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
+        if (c.legacy) Write(kCurrentUser, kLegacySettingsKey, u"Data", *c.legacy);
 
         EXPECT_FALSE(Start().has_value());
-        EXPECT_EQ(Logins(), std::vector<std::u16string>{c.login});
+        EXPECT_EQ(Logins(), std::vector<std::u16string>{u"saved"});
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), saved);
         EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+        EXPECT_EQ(Read(kCurrentUser, kLegacySettingsKey, u"Data"), c.legacy ? c.legacy : kAbsent)
+            << "the legacy key is left as it is";
+        EXPECT_TRUE(Read(kCurrentUser, kSettingsKey, u"DataInvalid") == kAbsent);
     }
 }
 
@@ -258,6 +358,7 @@ TEST_F(StoredSettingsTest, AnyOtherMoveNumberSkipsTheMove) {
 
 TEST_F(StoredSettingsTest, SaveWithAccountsStoresThemInTableOrderAndEnds) {
     RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 7);
+    EXPECT_EQ(Start()->text, kFirstRunNotice);
     AppendAccount(u"zed", u"pz");
     AppendAccount(u"gone", u"pg");
     AppendAccount(u"\u00C9lodie \u20AC", u"p\u4E2D");
@@ -289,17 +390,22 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
     EXPECT_EQ(Start()->text, kFirstRunNotice);
 }
 
+// Each write the save makes, refused as the registry refuses it without rights.
 TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
-    if (!store.BreakWrites())
-        GTEST_SKIP() << "Wine does not let a test make its registry refuse writes";
-    AppendAccount(u"anna", u"pa");
-    ScriptedToolkit toolkit;
-    EXPECT_FALSE(Save(toolkit));
-    ASSERT_EQ(toolkit.messages.size(), 1u);
-    EXPECT_EQ(toolkit.messages[0].text, u"Settings could not be saved.");
-    EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
-    EXPECT_EQ(AccountCount, 0) << "the table is kept for another try";
+    for (const char16_t* refused : {u"Data", u"DataVersion"}) {
+        SCOPED_TRACE(std::string(refused, refused + 4));
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        Start();
+        AppendAccount(u"anna", u"pa");
+        ScriptedToolkit toolkit;
+        FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, refused, 5, true}});
+        EXPECT_FALSE(Save(toolkit, &failing));
+        ASSERT_EQ(toolkit.messages.size(), 1u);
+        EXPECT_EQ(toolkit.messages[0].text, u"Settings could not be saved.");
+        EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
+        EXPECT_EQ(AccountCount, 0) << "the table is kept for another try";
+    }
 }
 
 // Everything the load could change, as the store holds it.
@@ -340,8 +446,6 @@ TEST_F(StoredSettingsTest, AReadThatFailsOtherwiseThanNotFoundEndsTheStartWithou
         {"the settings key", true, false, {kCurrentUser, kSettingsKey, u""}},
         {"VC", true, false, {kCurrentUser, kSettingsKey, u"VC", 33}},
         {"Data", true, false, {kCurrentUser, kSettingsKey, u"Data", 1009}},
-        {"the legacy key", false, true, {kCurrentUser, kLegacySettingsKey, u""}},
-        {"legacy Data", false, true, {kCurrentUser, kLegacySettingsKey, u"Data", 1016}},
         {"Data kept by a repeated move", false, false, {kCurrentUser, kSettingsKey, u"Data"}},
     };
     for (const Case& c : cases) {
@@ -358,7 +462,7 @@ TEST_F(StoredSettingsTest, AReadThatFailsOtherwiseThanNotFoundEndsTheStartWithou
 
         ScriptedToolkit toolkit;
         FailingRegistry failing(reg(), {c.fault});
-        EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
+        EXPECT_EQ(LoadStoredAccounts(failing, toolkit, loaded), LoadOutcome::Ended);
 
         ASSERT_EQ(toolkit.messages.size(), 1u);
         // The platform words the advice; the load must hand it the read that failed.
@@ -380,7 +484,7 @@ TEST_F(StoredSettingsTest, DataIsOnlyGivenUpOnceItsCopyIsStored) {
     {
         ScriptedToolkit toolkit;
         FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, u"Data", 5, true}});
-        EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
+        EXPECT_EQ(LoadStoredAccounts(failing, toolkit, loaded), LoadOutcome::Ended);
         ASSERT_EQ(toolkit.messages.size(), 1u);
         EXPECT_EQ(toolkit.messages[0].text,
                   reg().FailureAdvice({kCurrentUser, kSettingsKey, 5, true}));
@@ -393,7 +497,7 @@ TEST_F(StoredSettingsTest, DataIsOnlyGivenUpOnceItsCopyIsStored) {
     ScriptedToolkit toolkit;
     FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, u"DataInvalid", 5, true}});
     // Going on would let the next save replace the only copy of the unreadable data.
-    EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
+    EXPECT_EQ(LoadStoredAccounts(failing, toolkit, loaded), LoadOutcome::Ended);
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0].text, reg().FailureAdvice({kCurrentUser, kSettingsKey, 5, true}));
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), (Bytes{1, 2, 3}))
@@ -421,10 +525,179 @@ TEST_F(StoredSettingsTest, AccountsStoredWhileTheInvalidDataWarningIsOpenAreKept
     auto other = store.Reopen();
     StoringWhileShown messages(*other);
 
-    EXPECT_EQ(LoadStoredAccounts(reg(), messages), LoadOutcome::Loaded);
+    EXPECT_EQ(LoadStoredAccounts(reg(), messages, loaded), LoadOutcome::Loaded);
 
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), messages.stored);
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), unreadable);
+    ScriptedToolkit toolkit;
+    toolkit.answers = {MessageAnswer::No};
+    EXPECT_FALSE(Save(toolkit)) << "the save sees what was stored meanwhile";
+    EXPECT_EQ(toolkit.messages.at(0).text, kChangedElsewhereQuestion);
+}
+
+// A legacy key that cannot be read is left as it is, with nothing written, and said once; the
+// start goes on with the current key.
+TEST_F(StoredSettingsTest, AnUnreadableLegacyKeyIsLeftAndTheStartGoesOn) {
+    const Bytes saved = Protect(u"OVanna\0pa\0\0"s);
+    struct Case {
+        const char* name;
+        bool saved;  // the current key holds accounts
+        RegistryFault fault;
+    };
+    const Case cases[] = {
+        {"the key", true, {kCurrentUser, kLegacySettingsKey, u""}},
+        {"its Data", true, {kCurrentUser, kLegacySettingsKey, u"Data", 1016}},
+        {"the key, nothing saved yet", false, {kCurrentUser, kLegacySettingsKey, u""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        if (c.saved) Write(kCurrentUser, kSettingsKey, u"Data", saved);
+        Write(kCurrentUser, kLegacySettingsKey, u"Data", Protect(u"OVold\0po\0\0"s));
+        Write(kLocalMachine, kLegacySettingsKey, u"Data", Bytes{9});
+        const Snapshot before = Take(reg());
+
+        FailingRegistry failing(reg(), {c.fault});
+        const auto shown = StartShowing(&failing);
+
+        ASSERT_EQ(shown.size(), c.saved ? 1u : 2u);
+        EXPECT_EQ(shown[0].text,
+                  u"The older saved accounts under Software\\Orvne could not be read. They stay "
+                  u"there as they are; Orvane Config goes on with the accounts saved under "
+                  u"Software\\Orvane.");
+        EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(shown[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(shown[0].title, u"Orvane_Config");
+        if (!c.saved) {
+            EXPECT_EQ(shown[1].text, kFirstRunNotice);
+        }
+        EXPECT_EQ(Logins(),
+                  c.saved ? std::vector<std::u16string>{u"anna"} : std::vector<std::u16string>{});
+        EXPECT_TRUE(Take(reg()) == before) << "no marker, no VC, both legacy keys kept";
+    }
+}
+
+// Another program (the launcher, a second copy, a command line) writes between the start and
+// the save. The save compares what the store holds with what the start left: equal, it writes;
+// otherwise it asks, and only Yes writes.
+TEST_F(StoredSettingsTest, ASaveSeesWhatItReplaces) {
+    const Bytes first = Protect(u"OVanna\0pa\0\0"s);
+    using Change = void (*)(RegistryApi&, const Bytes& first);
+    struct Case {
+        const char* name;
+        Change change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing", [](RegistryApi&, const Bytes&) {}, false},
+        {"the same bytes written again",
+         [](RegistryApi& other, const Bytes& same) {
+             RegWriteBinary(other, kCurrentUser, kSettingsKey, u"Data", same);
+             RegWriteDword(other, kCurrentUser, kSettingsKey, u"DataVersion", 1);
+         },
+         false},
+        {"other accounts saved",
+         [](RegistryApi& other, const Bytes&) {
+             RegWriteBinary(other, kCurrentUser, kSettingsKey, u"Data",
+                            Protect(u"OVcleo\0pc\0\0dan\0pd\0\0"s));
+         },
+         true},
+        {"the same bytes as text",
+         [](RegistryApi& other, const Bytes& same) {
+             RegWriteValue(other, kCurrentUser, kSettingsKey, u"Data", {kRegSz, same});
+         },
+         true},
+        {"another version",
+         [](RegistryApi& other, const Bytes&) {
+             RegWriteDword(other, kCurrentUser, kSettingsKey, u"DataVersion", 2);
+         },
+         true},
+        {"VC of another type",
+         [](RegistryApi& other, const Bytes&) {
+             testing::WriteRegistryText(other, kCurrentUser, kSettingsKey, u"VC", u"1");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+            if (!c.asks && answer == MessageAnswer::No) continue;
+            SCOPED_TRACE(std::string(c.name) + (answer == MessageAnswer::Yes ? ", Yes" : ", No"));
+            reg().DeleteKey(kCurrentUser, kSettingsKey);
+            RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+            RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 1);
+            Write(kCurrentUser, kSettingsKey, u"Data", first);
+            EXPECT_FALSE(Start().has_value());
+            AppendAccount(u"bob", u"pb");
+            c.change(*store.Reopen(), first);
+            StoredValues behind;
+            ASSERT_EQ(ReadStoredValuesForTest(reg(), behind), ReadOutcome::Found);
+
+            ScriptedToolkit toolkit;
+            toolkit.answers = {answer};
+            const bool ended = Save(toolkit);
+
+            if (c.asks) {
+                ASSERT_EQ(toolkit.messages.size(), 1u);
+                EXPECT_EQ(toolkit.messages[0].text,
+                          u"The saved accounts were changed by another program since Orvane "
+                          u"Config started. Replace them with this list?");
+                EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Question);
+                EXPECT_EQ(toolkit.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+                EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
+            } else {
+                EXPECT_TRUE(toolkit.messages.empty());
+            }
+            EXPECT_EQ(ended, answer == MessageAnswer::Yes);
+            StoredValues after;
+            ASSERT_EQ(ReadStoredValuesForTest(reg(), after), ReadOutcome::Found);
+            if (answer == MessageAnswer::Yes) {
+                EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
+                          u"OVanna\0pa\0\0bob\0pb\0\0"s);
+                EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 1);
+            } else {
+                EXPECT_TRUE(after == behind) << "No writes nothing";
+                EXPECT_EQ(AccountCount, 1) << "the list stays for another look";
+            }
+        }
+    }
+}
+
+// What the store holds when the user answers is what Yes replaces: a change made while the
+// question is open is asked about again.
+TEST_F(StoredSettingsTest, AChangeWhileTheQuestionIsOpenIsAskedAboutAgain) {
+    class WritingWhileAsked : public ScriptedToolkit {
+      public:
+        explicit WritingWhileAsked(RegistryApi& other) : other_(other) {}
+        MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon,
+                                  MessageButtons buttons, const std::u16string& title) override {
+            if (!written_) {
+                written_ = true;
+                RegWriteBinary(other_, kCurrentUser, kSettingsKey, u"Data",
+                               Protect(u"OVwhile\0pw\0\0"s));
+            }
+            return ScriptedToolkit::ShowMessage(text, icon, buttons, title);
+        }
+
+      private:
+        RegistryApi& other_;
+        bool written_ = false;
+    };
+    for (const MessageAnswer second : {MessageAnswer::Yes, MessageAnswer::No}) {
+        SCOPED_TRACE(second == MessageAnswer::Yes ? "Yes twice" : "Yes, then No");
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        Start();
+        AppendAccount(u"bob", u"pb");
+        auto other = store.Reopen();
+        Write(kCurrentUser, kSettingsKey, u"Data", Protect(u"OVbefore\0p\0\0"s));
+        WritingWhileAsked toolkit(*other);
+        toolkit.answers = {MessageAnswer::Yes, second};
+
+        EXPECT_EQ(Save(toolkit), second == MessageAnswer::Yes);
+
+        EXPECT_EQ(toolkit.messages.size(), 2u);
+        EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
+                  second == MessageAnswer::Yes ? u"OVbob\0pb\0\0"s : u"OVwhile\0pw\0\0"s);
+    }
 }
 
 }  // namespace

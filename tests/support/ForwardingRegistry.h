@@ -33,6 +33,8 @@ class ForwardingRegistry : public RegistryApi {
     std::u16string FailureAdvice(const RegFailure& failure) const override {
         return real_.FailureAdvice(failure);
     }
+    RegStatus BeginWriteTransaction() override { return real_.BeginWriteTransaction(); }
+    RegStatus EndWriteTransaction() override { return real_.EndWriteTransaction(); }
 
   private:
     RegistryApi& real_;

@@ -605,6 +605,37 @@ INSTANTIATE_TEST_SUITE_P(Win32, CloseBoxTest,
                                            CloseCase{"AltF4No", true, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Another program saves while the window is open: Save asks before replacing that, with No as
+// the default; No keeps it and the window open.
+TEST_F(ProgramTest, ASaveAsksBeforeReplacingWhatAnotherProgramSaved) {
+    HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    AddAccount(main, L"bob", L"b1");
+    ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"bob"}); }));
+    settings::WriteAccounts({{u"cleo", u"c1"}});
+
+    Click(main, "cmdSave");
+    const auto box = program.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->owner, main);
+    EXPECT_EQ(box->text,
+              L"The saved accounts were changed by another program since Orvane "
+              L"Config started. Replace them with this list?");
+    EXPECT_EQ(box->title, kTitle);
+    EXPECT_TRUE(box->hasYes && box->hasNo);
+    EXPECT_FALSE(box->hasOk);
+    EXPECT_EQ(box->defaultButton, IDNO);
+    ASSERT_TRUE(program.Answer(*box, IDNO));
+
+    EXPECT_TRUE(ListShows(main, {L"Anna", L"bob"}));
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"cleo", u"c1"}}));
+    Click(main, "cmdSave");
+    const auto again = program.WaitForMessageBox();
+    ASSERT_TRUE(again.has_value()) << "asked again";
+    ASSERT_TRUE(program.Answer(*again, IDYES));
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"Anna", u"a1"}, {u"bob", u"b1"}}));
+}
+
 // Cancel, the end of the session and a close asked for by another program (a bare WM_CLOSE,
 // as Task Manager's End task or taskkill send it) all end the program without a question and
 // unsaved.

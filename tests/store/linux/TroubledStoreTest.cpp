@@ -68,6 +68,7 @@ std::vector<std::u16string> Logins() {
 struct Start {
     LoadOutcome outcome;
     std::vector<ShownMessage> messages;
+    StoredValues loaded;
 };
 
 // One start of the program on `file`, the user answering questions with `answers`.
@@ -75,8 +76,9 @@ Start StartOn(const std::string& file, std::deque<MessageAnswer> answers = {}) {
     ScriptedToolkit toolkit;
     toolkit.answers = std::move(answers);
     SqliteRegistry registry(file, "");
-    const LoadOutcome outcome = LoadStoredAccounts(registry, toolkit);
-    return {outcome, toolkit.messages};
+    StoredValues loaded;
+    const LoadOutcome outcome = LoadStoredAccounts(registry, toolkit, loaded);
+    return {outcome, toolkit.messages, loaded};
 }
 
 void ExpectBox(const ShownMessage& shown, const std::u16string& text, MessageIcon icon,
@@ -360,7 +362,8 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     EXPECT_EQ(Mode(file), 0644U);
     ScriptedToolkit toolkit;
     SqliteRegistry registry(file, "");
-    EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
+    EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
+                 testing::ProcessEnded);
     EXPECT_EQ(Mode(file), 0600U);
 }
 
@@ -444,7 +447,7 @@ TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode)
     WriteInWalModeAndDie(file,
                          "UPDATE reg_values SET data = X'" + Hex(other) + "' WHERE name = 'Data'");
 
-    const Start start = StartOn(file);
+    Start start = StartOn(file);
     EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(start.messages.empty());
     EXPECT_EQ(Logins(), std::vector<std::u16string>{u"dora"});
@@ -453,7 +456,8 @@ TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode)
     ScriptedToolkit toolkit;
     {
         SqliteRegistry registry(file, "");
-        EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
+        EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
+                     testing::ProcessEnded);
     }
     EXPECT_TRUE(toolkit.messages.empty());
     const std::string saved = ReadFile(file);
@@ -464,6 +468,26 @@ TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode)
     ResetAccountTable();
     EXPECT_EQ(StartOn(file).outcome, LoadOutcome::Loaded);
     EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"dora", u"emil"}));
+}
+
+// The row of value `name` as SQL shows it: its type and data, with their storage classes.
+std::string ValueRow(const std::string& file, const std::string& name) {
+    sqlite3* db = nullptr;
+    std::string row;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT quote(type) || ' ' || quote(data) FROM reg_values "
+                           "WHERE name = ?1",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            row = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return row;
 }
 
 // Another program may rebuild the values table without its checks, so that any SQL type can
@@ -518,20 +542,22 @@ TEST_F(TroubledStoreTest, AValueOfTheWrongKindIsAnotherTypeOrDamageNeverALockOut
                     " WHERE name = '" + c.value + "'")
                        .c_str());
         const std::string before = ReadFile(file);
+        const std::string beforeRow = ValueRow(file, c.value);
 
-        const Start start =
-            StartOn(file, c.outcome == Outcome::Damaged ? std::deque{MessageAnswer::No}
-                                                        : std::deque<MessageAnswer>{});
+        Start start = StartOn(file, c.outcome == Outcome::Damaged ? std::deque{MessageAnswer::No}
+                                                                  : std::deque<MessageAnswer>{});
 
         switch (c.outcome) {
             case Outcome::AnotherType: {
                 EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
                 ASSERT_EQ(start.messages.size(), 1u);
                 ExpectBox(start.messages[0], kFirstRunNotice, MessageIcon::Information);
-                EXPECT_TRUE(ReadFile(file) == before) << "changed before any save";
+                // Kept as it is (a copy of what it reads as may be set aside beside it).
+                EXPECT_EQ(ValueRow(file, c.value), beforeRow) << "changed before any save";
                 ScriptedToolkit toolkit;
                 SqliteRegistry registry(file, "");
-                EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit), testing::ProcessEnded);
+                EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
+                             testing::ProcessEnded);
                 EXPECT_EQ(RegReadBinary(registry, kCurrentUser, kSettingsKey, u"Data", {}),
                           Bytes(2, 0));
                 break;

@@ -1,0 +1,70 @@
+// A save on the SQLite store while another program tries to write between the save's compare
+// and its write: the real store in a temporary folder, the other program a connection of its own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "crypto/mdlAES.h"
+#include "platform/Registry.h"
+#include "platform/linux/SqliteRegistry.h"
+#include "store/AccountTable.h"
+#include "store/StoredSettings.h"
+#include "tests/support/ForwardingRegistry.h"
+#include "tests/support/ScriptedToolkit.h"
+#include "tests/support/TempFolder.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+
+// When the save opens the key to write, right after its compare, the other program stores
+// accounts of its own.
+class WriterInBetween final : public testing::ForwardingRegistry {
+  public:
+    WriterInBetween(RegistryApi& real, RegistryApi& other)
+        : ForwardingRegistry(real), other_(other) {}
+
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        if (!tried) {
+            tried = true;
+            RegWriteBinary(other_, kCurrentUser, kSettingsKey, u"Data", theirs);
+            cameIn = RegReadBinary(other_, kCurrentUser, kSettingsKey, u"Data", {}) == theirs;
+        }
+        return ForwardingRegistry::CreateKey(root, path, key);
+    }
+
+    const ByteArray theirs = EncryptText(u"OVother\0po\0\0"s, GetPassPhrase());
+    bool tried = false;
+    bool cameIn = false;  // the other program's write was stored before the save's
+
+  private:
+    RegistryApi& other_;
+};
+
+// The other program's write waits for the save and, the save holding the store longer than
+// that write waits, does not happen: it never lands between the compare and the write, where
+// the save would replace it unasked.
+TEST(SaveBesideAWriterTest, NoOtherWriteComesBetweenTheCompareAndTheWrite) {
+    testing::TempFolder folder;
+    const std::string file = (folder / "user.db").string();
+    SqliteRegistry registry(file, "");
+    SqliteRegistry other(file, "");
+    testing::ScriptedToolkit toolkit;
+    StoredValues loaded;
+    ASSERT_EQ(LoadStoredAccounts(registry, toolkit, loaded), LoadOutcome::Loaded);
+    AppendAccount(u"anna", u"pa");
+
+    WriterInBetween between(registry, other);
+    EXPECT_THROW(SaveStoredAccounts(between, toolkit, toolkit, loaded), testing::ProcessEnded);
+
+    EXPECT_TRUE(between.tried);
+    EXPECT_FALSE(between.cameIn);
+    EXPECT_EQ(
+        DecryptText(RegReadBinary(other, kCurrentUser, kSettingsKey, u"Data", {}), GetPassPhrase()),
+        u"OVanna\0pa\0\0"s);
+    EXPECT_EQ(toolkit.messages.size(), 1u) << "only the first start's notice";
+}
+
+}  // namespace
+}  // namespace orvane
