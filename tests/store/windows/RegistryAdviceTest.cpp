@@ -70,7 +70,8 @@ TEST(RegistryAdviceTest, ARefusedKeyIsNamedWithTheSystemsWordsForTheFailure) {
         ResetAccountTable();
         testing::ScriptedToolkit toolkit;
         testing::FailingRegistry failing(store.registry(), {c.fault});
-        EXPECT_EQ(LoadStoredAccounts(failing, toolkit), LoadOutcome::Ended);
+        StoredValues loaded;
+        EXPECT_EQ(LoadStoredAccounts(failing, toolkit, loaded), LoadOutcome::Ended);
         ASSERT_EQ(toolkit.messages.size(), 1u);
         EXPECT_EQ(toolkit.messages[0].text, c.expected);
         EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
