@@ -15,6 +15,7 @@ set(_orvane_given_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_orvane_build_ty
 
 set(_orvane_compile_flags -fstack-protector-strong)
 set(_orvane_link_flags)
+set(_orvane_exe_link_flags)
 
 # _FORTIFY_SOURCE works only with optimisation (glibc warns without it): the last -O decides.
 # A packager's own _FORTIFY_SOURCE is left alone; a compiler that defines it is overruled.
@@ -36,10 +37,13 @@ else()
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
         list(APPEND _orvane_compile_flags -fcf-protection)
     endif()
+    list(APPEND _orvane_compile_flags -fPIE)
     list(APPEND _orvane_link_flags -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
-    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-    include(CheckPIESupported)
-    check_pie_supported()
+    # PIE for the programs (-pie), and code for them compiled as such (-fPIE, which a target
+    # that must be -fPIC, a shared library or one using Qt, overrides). Not
+    # POSITION_INDEPENDENT_CODE on everything: it compiles the static libraries -fPIC, whose
+    # calls between exported functions may then be interposed and so are not inlined.
+    set(_orvane_exe_link_flags -pie)
 endif()
 
 list(JOIN _orvane_compile_flags " " _orvane_compile_flags)
@@ -50,3 +54,4 @@ endforeach()
 foreach(kind EXE SHARED MODULE)
     string(STRIP "${_orvane_link_flags} ${CMAKE_${kind}_LINKER_FLAGS}" CMAKE_${kind}_LINKER_FLAGS)
 endforeach()
+string(STRIP "${_orvane_exe_link_flags} ${CMAKE_EXE_LINKER_FLAGS}" CMAKE_EXE_LINKER_FLAGS)

@@ -107,8 +107,14 @@ check_windows() {
     elif grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+__stack_chk_fail$' <<<"$headers"; then
         calls=imported
     fi
-    [[ $calls == imported ]] || ((calls > 0)) ||
-        missing+=("the stack protector (-fstack-protector-strong): no call of __stack_chk_fail linked or imported")
+    if [[ $calls != imported ]] && ((calls == 0)); then
+        if [[ ! -s $work/symbols ]]; then
+            # The zip's exe keeps its symbol table; without it the protector cannot be told.
+            missing+=("the stack protector (-fstack-protector-strong): cannot be seen, the exe has no symbol table (stripped)")
+        else
+            missing+=("the stack protector (-fstack-protector-strong): no call of __stack_chk_fail linked or imported")
+        fi
+    fi
 }
 
 check_compile_flags
