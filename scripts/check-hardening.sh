@@ -59,10 +59,12 @@ check_linux() {
     main=$(awk -v entry="$(printf '%x' "$entry")" '
         $1 == entry ":" { found = 1 }
         found && /lea +.*\(%rip\),%rdi/ { sub(/.*# /, ""); print $1; exit }
+        found && /mov +\$0x[0-9a-f]+,%rdi/ { sub(/.*\$0x/, ""); sub(/,.*/, ""); print; exit }
         found && /call/ { exit }' "$work/code")
     if [[ -z $main ]]; then
         missing+=("CET (-fcf-protection): main not found from the entry point $entry")
-    elif ! awk -v at="$main:" '$1 == at { exit ($2 == "endbr64") ? 0 : 1 }' "$work/code"; then
+    elif ! awk -v at="$main:" '$1 == at { marked = ($2 == "endbr64"); exit }
+                               END { exit !marked }' "$work/code"; then
         missing+=("CET (-fcf-protection): main (0x$main) does not start with endbr64")
     fi
     read -r text_start text_size < <(readelf -SW "$program" | awk '$2 == ".text" {print $4, $6}')
@@ -70,7 +72,7 @@ check_linux() {
     while read -r _ _ type value _; do
         [[ $type == R_X86_64_RELATIVE ]] || continue
         value=$((16#$value))
-        ((value >= start && value < end)) && printf '%x:\n' "$value"
+        if ((value >= start && value < end)); then printf '%x:\n' "$value"; fi
     done < <(readelf -rW "$program") | sort -u >"$work/targets"
     local targets without
     targets=$(wc -l <"$work/targets")
