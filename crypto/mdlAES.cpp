@@ -28,15 +28,17 @@ Bytes TextToBytes(const std::u16string& text) {
     if (text.empty()) return Bytes(1, 0);
     // Each unit widened to a little-endian 32-bit word; the launcher expects the last word cut
     // to its lowest byte, hence 4n - 3 bytes.
-    Bytes bytes;
-    bytes.reserve(4 * text.size());
-    for (std::size_t position = 1; position <= text.size(); ++position) {
-        const std::uint32_t word = CharCodeAt(text, position);
-        for (unsigned shift = 0; shift < 32; shift += 8) {
-            bytes.push_back(static_cast<std::uint8_t>(word >> shift & 0xFFu));
+    // Written in place rather than appended byte by byte: a capacity check per byte made this
+    // loop, the bulk of encrypting the account texts, slow and at the mercy of code placement.
+    const std::size_t units = text.size();
+    Bytes bytes(4 * units - 3);
+    for (std::size_t k = 0; k < units; ++k) {
+        const std::uint32_t word = CharCodeAt(text, k + 1);
+        const std::size_t kept = k + 1 < units ? 4 : 1;
+        for (std::size_t b = 0; b < kept; ++b) {
+            bytes[4 * k + b] = static_cast<std::uint8_t>(word >> (8 * b) & 0xFFu);
         }
     }
-    bytes.resize(bytes.size() - 3);
     return bytes;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the packages that scripts/package.sh wrote into build/packages/, as a user gets them:
 # lintian, the desktop entry and the AppStream data, the Debian package's files, that its
-# program starts and shows its main window, the zip's contents and checksum, that packing again
-# gives the same files, and that a second clean build of Orvane_Config.exe gives the same bytes.
+# program starts and shows its main window, the zip's contents and checksum, that both programs
+# carry the platform's exploit mitigations, that the exe can be signed, that packing again gives
+# the same files, and that a second clean build of Orvane_Config.exe gives the same bytes.
 #   scripts/check-packages.sh <linux build folder> <windows build folder>
 # The linux folder must hold the tests (the linux preset's); the windows one is what was packed.
 set -euo pipefail
@@ -19,6 +20,11 @@ trap 'rm -rf "$work"' EXIT
 fail() {
     echo "package check failed: $*" >&2
     exit 1
+}
+# The checks pack again and build again unsigned, whatever the caller's environment says.
+unset ORVANE_SIGN_CERT ORVANE_SIGN_KEY ORVANE_SIGN_TIMESTAMP_URL
+pe_signed() {  # pe_signed <exe>: true when the PE's certificate table is not empty
+    x86_64-w64-mingw32-objdump -p "$1" | awk '/^Entry 4 / { signed = ($3 !~ /^0+$/) } END { exit !signed }'
 }
 
 echo "== lintian"
@@ -52,8 +58,53 @@ echo "== the zip"
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 [[ $listing == "LICENSE.txt Orvane_Config.exe README.txt " ]] || fail "$zip holds: $listing"
 (cd "$packages" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
-unzip -p "$zip" Orvane_Config.exe | cmp - "$windows_build/app/win32/Orvane_Config.exe" ||
-    fail "the zip's Orvane_Config.exe is not the one built in $windows_build"
+unzip -p "$zip" Orvane_Config.exe >"$work/Orvane_Config.exe"
+built_exe=$windows_build/app/win32/Orvane_Config.exe
+if pe_signed "$work/Orvane_Config.exe"; then
+    # A release signed by scripts/package.sh: the signature is checked against the system's
+    # certificate authorities, and the exe without it against the one built.
+    echo "the zip's Orvane_Config.exe is signed"
+    osslsigncode verify -in "$work/Orvane_Config.exe" >"$work/verify.log" 2>&1 ||
+        { cat "$work/verify.log"; fail "the signature of the zip's Orvane_Config.exe does not verify"; }
+    osslsigncode remove-signature -in "$work/Orvane_Config.exe" -out "$work/unsigned.exe" >/dev/null
+    # Signing also sets the header's checksum and pads the file to 8 bytes.
+    size=$(stat -c %s "$built_exe")
+    checksum_at=$(($(od -An -tu4 -j60 -N4 "$built_exe") + 88))
+    cp "$built_exe" "$work/built.exe"
+    head -c "$size" "$work/unsigned.exe" >"$work/unsigned.cut"
+    for file in "$work/built.exe" "$work/unsigned.cut"; do
+        printf '\0\0\0\0' | dd of="$file" bs=1 seek="$checksum_at" conv=notrunc status=none
+    done
+    cmp "$work/built.exe" "$work/unsigned.cut" && [[ -z $(tail -c +$((size + 1)) "$work/unsigned.exe" | tr -d '\0') ]] ||
+        fail "the zip's Orvane_Config.exe, unsigned, is not the one built in $windows_build"
+else
+    cmp "$work/Orvane_Config.exe" "$built_exe" ||
+        fail "the zip's Orvane_Config.exe is not the one built in $windows_build"
+fi
+
+echo "== exploit mitigations of the packaged programs"
+scripts/check-hardening.sh linux "$work/root/usr/bin/orvane-config" \
+    "$linux_build/compile_commands.json" || fail "/usr/bin/orvane-config in $deb is not hardened"
+scripts/check-hardening.sh windows "$work/Orvane_Config.exe" \
+    "$windows_build/compile_commands.json" || fail "Orvane_Config.exe in $zip is not hardened"
+
+echo "== signing Orvane_Config.exe"
+# With a throwaway self-signed certificate made here, through the script scripts/package.sh signs
+# with; the signature must verify with that certificate as the authority, and must fail to once
+# a byte of the signed code has changed.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/sign-key.pem" -out "$work/sign-cert.pem" \
+    -days 2 -subj "/CN=Orvane Config package check" -addext extendedKeyUsage=codeSigning \
+    >/dev/null 2>&1 || fail "openssl could not make a test certificate"
+ORVANE_SIGN_CERT=$work/sign-cert.pem ORVANE_SIGN_KEY=$work/sign-key.pem \
+    scripts/sign-exe.sh "$built_exe" "$work/signed.exe" || fail "signing Orvane_Config.exe failed"
+pe_signed "$work/signed.exe" || fail "the signed Orvane_Config.exe carries no signature"
+osslsigncode verify -CAfile "$work/sign-cert.pem" -in "$work/signed.exe" >"$work/verify.log" 2>&1 ||
+    { cat "$work/verify.log"; fail "the signed Orvane_Config.exe does not verify"; }
+cp "$work/signed.exe" "$work/tampered.exe"
+printf 'X' | dd of="$work/tampered.exe" bs=1 seek=4096 conv=notrunc status=none
+if osslsigncode verify -CAfile "$work/sign-cert.pem" -in "$work/tampered.exe" >/dev/null 2>&1; then
+    fail "a signed Orvane_Config.exe changed after signing still verifies"
+fi
 
 echo "== packing again gives the same files"
 SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
@@ -61,6 +112,10 @@ export SOURCE_DATE_EPOCH
 sleep 1  # a time stamp taken from the clock would now differ
 for package in "$deb" "$zip"; do
     if [[ $package == "$deb" ]]; then build=$linux_build; else build=$windows_build; fi
+    if [[ $package == "$zip" ]] && pe_signed "$work/Orvane_Config.exe"; then
+        echo "(the signed zip carries its signing time: its exe was compared unsigned above)"
+        continue
+    fi
     (cd "$build" && cpack -B "$work/again" >/dev/null)
     cmp "$package" "$work/again/$(basename "$package")" || fail "packing $package again differs"
 done

@@ -7,12 +7,14 @@
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev libicu-dev libsqlite3-dev)
-# dpkg-dev: CPack finds the Debian package's dependencies with its dpkg-shlibdeps.
-package_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev)
-# lintian, desktop-file-utils, appstream and unzip check the packages.
+# dpkg-dev: CPack finds the Debian package's dependencies with its dpkg-shlibdeps; osslsigncode
+# signs the exe when a certificate is given.
+package_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev osslsigncode)
+# lintian, desktop-file-utils, appstream and unzip check the packages; devscripts has
+# hardening-check, and openssl makes the certificate the signing check signs with.
 all_packages=("${package_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev
     wine wine64 xvfb xauth clang-14 libclang-rt-14-dev clang-format util-linux
-    lintian desktop-file-utils appstream unzip)
+    lintian desktop-file-utils appstream unzip devscripts openssl)
 screenshot_packages=("${all_packages[@]}" imagemagick fonts-wine)
 
 case "${1:-all}" in
