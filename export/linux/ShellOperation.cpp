@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "export/ShellPathList.h"
 #include "export/linux/PathParts.h"
 #include "platform/linux/Utf8.h"
 
@@ -54,19 +55,6 @@ class Fd {
   private:
     int fd_;
 };
-
-std::vector<std::u16string> SplitPathList(const std::u16string& list) {
-    std::vector<std::u16string> paths;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(u'\0', start);
-        if (end == std::u16string::npos) end = list.size();
-        if (end == start) break;  // the empty path ends the list
-        paths.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return paths;
-}
 
 std::string StripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();

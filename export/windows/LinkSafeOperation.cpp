@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "export/ShellPathList.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -18,19 +19,6 @@ namespace {
 constexpr std::size_t kShellPathLimit = MAX_PATH - 12;
 
 constexpr char16_t kExtendedPrefix[] = u"\\\\?\\";
-
-std::vector<std::u16string> SplitPathList(const std::u16string& list) {
-    std::vector<std::u16string> paths;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(u'\0', start);
-        if (end == std::u16string::npos) end = list.size();
-        if (end == start) break;  // the empty path ends the list
-        paths.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return paths;
-}
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 

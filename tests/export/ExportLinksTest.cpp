@@ -98,17 +98,8 @@ class ExportLinksTest : public ::testing::Test {
     fs::path ExportFolder() const { return program / "Orvane-USB"; }
     std::u16string ExportText() const { return Text(ExportFolder()); }
 
-    ShownMessage Question() const {
-        return {
-            u"A Orvane-USB directory already exists. Procceding will delete *all* files and "
-            u"directory in " +
-                ExportText() + u".\r\n\r\nDelete 'Orvane-USB'?",
-            MessageIcon::Question, MessageButtons::YesNo, kTitle};
-    }
-    ShownMessage Closing() const {
-        return {u"Copy '" + ExportText() + u"' to your USB stick, run Orvane.exe and have fun.",
-                MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
-    }
+    ShownMessage Question() const { return ExistingFolderQuestion(ExportText()); }
+    ShownMessage Closing() const { return ClosingMessage(ExportText()); }
     ShownMessage PassedOver(const std::vector<std::u16string>& lines,
                             const std::u16string& ending = {}) const {
         std::u16string text = u"Some items were left out of " + ExportText() +

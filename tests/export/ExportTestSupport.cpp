@@ -221,6 +221,19 @@ bool LinksRemovableAsLinks() { return true; }
 
 #endif
 
+ShownMessage ExistingFolderQuestion(const std::u16string& exportFolder) {
+    return {
+        u"A Orvane-USB directory already exists. Procceding will delete *all* files and "
+        u"directory in " +
+            exportFolder + u".\r\n\r\nDelete 'Orvane-USB'?",
+        MessageIcon::Question, MessageButtons::YesNo, u"Orvane Config"};
+}
+
+ShownMessage ClosingMessage(const std::u16string& exportFolder) {
+    return {u"Copy '" + exportFolder + u"' to your USB stick, run Orvane.exe and have fun.",
+            MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
+}
+
 void PrintTo(const ShownMessage& message, std::ostream* out) {
     *out << "\"" << fs::path(message.title).string() << "\": " << fs::path(message.text).string();
 }

@@ -121,6 +121,11 @@ struct ShownMessage {
 // The title and text, readable in a failure's report.
 void PrintTo(const ShownMessage& message, std::ostream* out);
 
+// The export's question about an old export folder and its closing message, as they name
+// `exportFolder` (the folder Orvane-USB itself).
+ShownMessage ExistingFolderQuestion(const std::u16string& exportFolder);
+ShownMessage ClosingMessage(const std::u16string& exportFolder);
+
 // Message boxes answered from a list, each recorded.
 class RecordingMessages : public MessageBoxApi {
   public:

@@ -116,13 +116,7 @@ class ExportToUsbTest : public ::testing::Test {
     fs::path ExportFolder() const { return program / "Orvane-USB"; }
     std::u16string ExportText() const { return Text(program) + Sep() + u"Orvane-USB"; }
 
-    ShownMessage Question() const {
-        return {
-            u"A Orvane-USB directory already exists. Procceding will delete *all* files and "
-            u"directory in " +
-                ExportText() + u".\r\n\r\nDelete 'Orvane-USB'?",
-            MessageIcon::Question, MessageButtons::YesNo, kTitle};
-    }
+    ShownMessage Question() const { return ExistingFolderQuestion(ExportText()); }
     ShownMessage LauncherWarning() const {
         return {
             u"Orvane.exe not found. You have to copy it by yourself into " + ExportText() + Sep(),
@@ -133,10 +127,7 @@ class ExportToUsbTest : public ::testing::Test {
             u"Skype.exe not found. You have to copy it by yourself into " + ExportText() + Sep(),
             MessageIcon::Warning, MessageButtons::Ok, kTitle};
     }
-    ShownMessage Closing() const {
-        return {u"Copy '" + ExportText() + u"' to your USB stick, run Orvane.exe and have fun.",
-                MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
-    }
+    ShownMessage Closing() const { return ClosingMessage(ExportText()); }
     ShownMessage WriteFailure() const {
         return {u"Orvane-USB could not be written. Check that " + ExportText() +
                     u" can be written, then export again.",

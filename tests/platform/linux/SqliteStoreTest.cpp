@@ -25,6 +25,7 @@
 #include "platform/Registry.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "platform/linux/StorePaths.h"
+#include "tests/support/InChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace orvane {
@@ -68,35 +69,6 @@ class ScopedVariable {
     const char* name_;
     std::optional<std::string> old_;
 };
-
-// Runs `check` in a child process and returns what it reports (empty when all went well).
-std::string InChild(const std::function<std::string()>& check) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "pipe failed";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const std::string report = check();
-        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
-        static_cast<void>(ignored);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        report += " (child ended abnormally)";
-    }
-    return report;
-}
 
 TEST(SqliteStoreTest, StorePathsFollowTheEnvironment) {
     struct Case {
@@ -337,7 +309,7 @@ TEST(SqliteStoreTest, MachineStoreThatCannotBeWrittenIsStillRead) {
         fs::permissions(temp / "etc/orvane", fs::perms::owner_read | fs::perms::owner_exec);
     }
 
-    const std::string report = InChild([&] {
+    const std::string report = testing::InChildProcess([&] {
         if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             return std::string("cannot give up root");
         }

@@ -23,6 +23,7 @@
 #include "platform/linux/SqliteRegistry.h"
 #include "store/AccountTable.h"
 #include "store/StoredSettings.h"
+#include "tests/support/InChildProcess.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TempFolder.h"
 
@@ -579,37 +580,6 @@ TEST_F(TroubledStoreTest, AValueOfTheWrongKindIsAnotherTypeOrDamageNeverALockOut
     }
 }
 
-// Runs `check` in a child process that has given root up where the test runs as root (root may
-// open any file), and returns what it reports: empty when all went well.
-std::string AsAnotherUser(const std::function<std::string()>& check) {
-    int channel[2];
-    if (::pipe(channel) != 0) return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string report;
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            report = "cannot give up root";
-        } else {
-            report = check();
-        }
-        const ssize_t ignored = ::write(channel[1], report.data(), report.size());
-        static_cast<void>(ignored);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (child ended abnormally)";
-    return report;
-}
-
 // A store the user may not open, or one in a folder the user may not search, is no busy one:
 // the advice names the file and what to check.
 TEST_F(TroubledStoreTest, AStoreTheUserMayNotOpenIsNamedInTheAdvice) {
@@ -638,7 +608,7 @@ TEST_F(TroubledStoreTest, AStoreTheUserMayNotOpenIsNamedInTheAdvice) {
             u". Check the owner and permissions of that file and that you may open every folder "
             u"on its path, then start Orvane Config again.";
 
-        const std::string report = AsAnotherUser([&] {
+        const std::string report = testing::AsAnotherUser([&] {
             const Start start = StartOn(path);
             std::string failures;
             if (start.outcome != LoadOutcome::Ended) failures += "the start went on; ";
