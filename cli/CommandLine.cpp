@@ -19,20 +19,38 @@ const CommandSpec* FindCommand(const std::u16string& name) {
 }
 
 std::u16string UsageLine(const CommandServices& services, const CommandSpec& command) {
-    std::u16string line = u"Usage: " + services.programName + u" " + std::u16string(command.name);
-    if (!command.arguments.empty()) line += u" " + std::u16string(command.arguments);
-    return line + u"\n";
+    // Appended piece by piece: GCC 12 warns, wrongly, about a literal + a temporary string.
+    std::u16string line = u"Usage: ";
+    line += services.programName;
+    line += u' ';
+    line += command.name;
+    if (!command.arguments.empty()) {
+        line += u' ';
+        line += command.arguments;
+    }
+    line += u'\n';
+    return line;
 }
 
 int Overview(CommandServices& services) {
     const std::u16string& program = services.programName;
-    std::u16string text = u"Usage: " + program + u" [COMMAND [ARGUMENTS]]\n" +
-                          u"Without a command, opens the Orvane Config window.\n\nCommands:\n";
+    std::u16string text = u"Usage: ";
+    text += program;
+    text +=
+        u" [COMMAND [ARGUMENTS]]\nWithout a command, opens the Orvane Config window.\n\n"
+        u"Commands:\n";
     for (const CommandSpec* command : Commands()) {
-        std::u16string left = std::u16string(command->name);
-        if (!command->arguments.empty()) left += u" " + std::u16string(command->arguments);
+        std::u16string left(command->name);
+        if (!command->arguments.empty()) {
+            left += u' ';
+            left += command->arguments;
+        }
         if (left.size() < 24) left.resize(24, u' ');
-        text += u"  " + left + u" " + std::u16string(command->summary) + u"\n";
+        text += u"  ";
+        text += left;
+        text += u' ';
+        text += command->summary;
+        text += u'\n';
     }
     text +=
         u"  help [COMMAND]           Shows this help, or a command's own.\n"
@@ -42,8 +60,12 @@ int Overview(CommandServices& services) {
     text += kCsvWarning;
     text +=
         u"\nExit status: 0 done; 1 the work failed (a check, the store, a file); 2 the "
-        u"command line was not understood.\n\nExamples:\n  " +
-        program + u" list\n  " + program + u" add alice\n  " + program + u" import accounts.csv\n";
+        u"command line was not understood.\n\nExamples:\n";
+    for (const char16_t* example : {u" list\n", u" add alice\n", u" import accounts.csv\n"}) {
+        text += u"  ";
+        text += program;
+        text += example;
+    }
     services.console.WriteOut(text);
     return kExitDone;
 }

@@ -1,8 +1,9 @@
 // The command line of Orvane_Config.com: the registry and the Win32 files.
 #include "cli/CommandProgram.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <vector>
 
