@@ -50,10 +50,13 @@ grep -qx "main window: Orvane - Autologins" "$work/start.log" ||
 
 echo "== the zip"
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[[ $listing == "LICENSE.txt Orvane_Config.exe README.txt " ]] || fail "$zip holds: $listing"
+[[ $listing == "LICENSE.txt Orvane_Config.com Orvane_Config.exe README.txt " ]] ||
+    fail "$zip holds: $listing"
 (cd "$packages" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 unzip -p "$zip" Orvane_Config.exe | cmp - "$windows_build/app/win32/Orvane_Config.exe" ||
     fail "the zip's Orvane_Config.exe is not the one built in $windows_build"
+unzip -p "$zip" Orvane_Config.com | cmp - "$windows_build/cli/Orvane_Config.com" ||
+    fail "the zip's Orvane_Config.com is not the one built in $windows_build"
 
 echo "== packing again gives the same files"
 SOURCE_DATE_EPOCH=$(scripts/source-date-epoch.sh)
