@@ -1,6 +1,7 @@
 // The CSV reader on its own: the form of the file, each fault with its line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Case {
     std::vector<Row> rows;  // when it reads
     std::size_t faultLine;  // 0 when it reads
 };
+
+// Names the case in the test's listing, rather than its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class CsvCase : public ::testing::TestWithParam<Case> {};
 

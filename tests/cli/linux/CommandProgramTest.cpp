@@ -195,6 +195,8 @@ struct ImportCase {
     std::vector<std::string> messages;  // each found in standard error
 };
 
+void PrintTo(const ImportCase& c, std::ostream* out) { *out << c.name; }
+
 class ImportTest : public CommandTest, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ImportTest, AllOrNothing) {
