@@ -27,8 +27,11 @@ int RunExport(CommandContext& context) {
     if (files->ProbeFolder(base) != FolderAccess::Writable) {
         return Fail(context, base + u" is not a folder that can be written. Nothing was exported.");
     }
-    const std::u16string folder = base + kPathSeparator + kExportFolderName;
-    if (ExportToUsbIn(*files, *store, context.messages, base, context.replace) ==
+    // The export adds the separator itself: a root (/, E:\) loses its own.
+    std::u16string parent = base;
+    if (!parent.empty() && (parent.back() == u'/' || parent.back() == u'\\')) parent.pop_back();
+    const std::u16string folder = parent + kPathSeparator + kExportFolderName;
+    if (ExportToUsbIn(*files, *store, context.messages, parent, context.replace) ==
         ExportOutcome::AlreadyThere) {
         return Fail(context, folder +
                                  u" is there already. Give --replace to delete it and "

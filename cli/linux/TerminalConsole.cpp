@@ -112,7 +112,9 @@ std::u16string TerminalConsole::AbsolutePath(const std::u16string& path) {
         if (errno != ERANGE) return path;
         folder.resize(folder.size() * 2);
     }
-    return NameFromUtf8(folder.data()) + u"/" + path;
+    std::u16string absolute = NameFromUtf8(folder.data());
+    if (absolute != u"/") absolute += u'/';
+    return absolute + path;
 }
 
 }  // namespace orvane

@@ -150,12 +150,7 @@ std::u16string ConsoleWindow::AbsolutePath(const std::u16string& path) {
     std::vector<wchar_t> full(size);
     const DWORD length = GetFullPathNameW(Wide(path), size, full.data(), nullptr);
     if (length == 0 || length >= size) return path;
-    std::u16string absolute = FromWide(full.data(), length);
-    // The export adds its own separator.
-    if (absolute.size() > 3 && (absolute.back() == u'\\' || absolute.back() == u'/')) {
-        absolute.pop_back();
-    }
-    return absolute;
+    return FromWide(full.data(), length);
 }
 
 }  // namespace orvane
