@@ -33,7 +33,7 @@ volatile std::sig_atomic_t echoOff = 0;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void RestoreThenEnd(int signal) {
-    if (echoOff != 0) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    if (echoOff != 0) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -65,7 +65,6 @@ void TerminalConsole::WriteError(const std::u16string& text) { WriteAll(2, Encod
 bool TerminalConsole::InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 std::optional<std::u16string> TerminalConsole::ReadHiddenLine(const std::u16string& prompt) {
-    WriteError(prompt);
     if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return std::nullopt;
     struct sigaction previous[std::size(kEndingSignals)];
     struct sigaction restore {};
@@ -78,9 +77,14 @@ std::optional<std::u16string> TerminalConsole::ReadHiddenLine(const std::u16stri
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
     echoOff = 1;
+    // The echo is off before the prompt shows, so that nothing typed after it is seen; nothing
+    // typed is thrown away either way.
     std::optional<std::string> line;
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) == 0) line = ReadLineBytes();
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &hidden) == 0) {
+        WriteError(prompt);
+        line = ReadLineBytes();
+    }
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTerminal);
     echoOff = 0;
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
         ::sigaction(kEndingSignals[i], &previous[i], nullptr);

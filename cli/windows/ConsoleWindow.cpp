@@ -71,7 +71,6 @@ void ConsoleWindow::WriteError(const std::u16string& text) { Write(STD_ERROR_HAN
 bool ConsoleWindow::InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
 std::optional<std::u16string> ConsoleWindow::ReadHiddenLine(const std::u16string& prompt) {
-    WriteError(prompt);
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (!GetConsoleMode(input, &mode)) return std::nullopt;
