@@ -80,6 +80,8 @@ std::optional<std::u16string> ConsoleWindow::ReadHiddenLine(const std::u16string
     std::optional<std::u16string> line;
     if (SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
                                   ENABLE_PROCESSED_INPUT)) {
+        // Shown once the echo is off: nothing typed after it is seen.
+        WriteError(prompt);
         std::u16string text;
         bool ended = false;
         for (;;) {
