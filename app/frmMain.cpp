@@ -30,7 +30,7 @@ void frmMain::Load(Form& form) {
     form.ListClear(kList);
     // The user has been told why; the window must not appear over accounts that were not read.
     if (LoadStoredAccounts(services_.registry, services_.toolkit, loaded_) == LoadOutcome::Ended) {
-        services_.toolkit.EndProcess();
+        services_.toolkit.EndProcess(kExitFailed);
     }
     ReloadAccountlist(form);
 }
@@ -94,7 +94,7 @@ void frmMain::cmdSave_Click() {
     SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit, loaded_);
 }
 
-void frmMain::cmdCancel_Click() { services_.toolkit.EndProcess(); }
+void frmMain::cmdCancel_Click() { services_.toolkit.EndProcess(kExitDone); }
 
 void frmMain::Command1_Click() {
     ExportToUsb(services_.files, services_.registry, services_.toolkit, services_.toolkit);

@@ -67,4 +67,15 @@ bool IsProfileFolderName(const std::u16string& login);
 void ExportToUsb(FileSystemApi& files, RegistryApi& registry, MessageBoxApi& messages,
                  FolderChooserApi& chooser);
 
+enum class ExportOutcome {
+    Made,          // the export ran; its warnings, if any, went through the messages
+    AlreadyThere,  // an entry named Orvane-USB was in the way and was left as it is
+};
+
+// The command line's export: builds the Orvane-USB folder inside `base` as ExportToUsb does,
+// from the same sources, without a chooser and without a question. An entry already at
+// base/Orvane-USB is deleted first when `replace` says so; otherwise nothing is done.
+ExportOutcome ExportToUsbIn(FileSystemApi& files, RegistryApi& registry, MessageBoxApi& messages,
+                            const std::u16string& base, bool replace);
+
 }  // namespace orvane

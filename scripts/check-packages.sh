@@ -56,7 +56,8 @@ grep -qx "main window: Orvane - Autologins" "$work/start.log" ||
 
 echo "== the zip"
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[[ $listing == "LICENSE.txt Orvane_Config.exe README.txt " ]] || fail "$zip holds: $listing"
+[[ $listing == "LICENSE.txt Orvane_Config.com Orvane_Config.exe README.txt " ]] ||
+    fail "$zip holds: $listing"
 (cd "$packages" && sha256sum --check --quiet SHA256SUMS) || fail "SHA256SUMS does not match"
 unzip -p "$zip" Orvane_Config.exe >"$work/Orvane_Config.exe"
 built_exe=$windows_build/app/win32/Orvane_Config.exe
@@ -82,11 +83,22 @@ else
         fail "the zip's Orvane_Config.exe is not the one built in $windows_build"
 fi
 
+unzip -p "$zip" Orvane_Config.com >"$work/Orvane_Config.com"
+if pe_signed "$work/Orvane_Config.com"; then
+    osslsigncode verify -in "$work/Orvane_Config.com" >"$work/verify.log" 2>&1 ||
+        { cat "$work/verify.log"; fail "the signature of the zip's Orvane_Config.com does not verify"; }
+else
+    cmp "$work/Orvane_Config.com" "$windows_build/cli/Orvane_Config.com" ||
+        fail "the zip's Orvane_Config.com is not the one built in $windows_build"
+fi
+
 echo "== exploit mitigations of the packaged programs"
 scripts/check-hardening.sh linux "$work/root/usr/bin/orvane-config" \
     "$linux_build/compile_commands.json" || fail "/usr/bin/orvane-config in $deb is not hardened"
 scripts/check-hardening.sh windows "$work/Orvane_Config.exe" \
     "$windows_build/compile_commands.json" || fail "Orvane_Config.exe in $zip is not hardened"
+scripts/check-hardening.sh windows "$work/Orvane_Config.com" \
+    "$windows_build/compile_commands.json" || fail "Orvane_Config.com in $zip is not hardened"
 
 echo "== signing Orvane_Config.exe"
 # With a throwaway self-signed certificate made here, through the script scripts/package.sh signs

@@ -287,8 +287,8 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
 // that in a new transaction, and asks again should the store have changed once more. On the
 // Windows registry the rounds are the same without the transaction: the compare comes right
 // before the writes.
-void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
-                        StoredValues& loaded) {
+SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                                StoredValues& loaded) {
     const std::u16string text = BuildAccountText();
     // A text the cipher refuses is not written: an empty value would replace the stored
     // accounts and read back as "nothing", indistinguishable from a save that took.
@@ -303,7 +303,7 @@ void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessC
             if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
                                      MessageButtons::YesNoDefaultNo,
                                      kApplicationTitle) != MessageAnswer::Yes) {
-                return;
+                return SaveOutcome::Declined;
             }
             loaded = now;
             continue;
@@ -317,9 +317,17 @@ void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessC
         break;
     }
 
-    if (saved) process.EndProcess();
+    if (saved) return SaveOutcome::Saved;
     messages.ShowMessage(kSaveFailedWarning, MessageIcon::Warning, MessageButtons::Ok,
                          kApplicationTitle);
+    return SaveOutcome::Failed;
+}
+
+void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
+                        StoredValues& loaded) {
+    if (WriteStoredAccounts(registry, messages, loaded) == SaveOutcome::Saved) {
+        process.EndProcess(kExitDone);
+    }
 }
 
 }  // namespace orvane

@@ -55,6 +55,17 @@ struct StoredValues {
 [[nodiscard]] LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                              StoredValues& loaded);
 
+enum class SaveOutcome {
+    Saved,     // the store holds the table
+    Declined,  // the store held another program's change and the user kept it: nothing written
+    Failed,    // the user was told that the settings could not be saved
+};
+
+// Writes the table to the store, as SaveStoredAccounts does, and returns instead of ending the
+// process: what the command line saves with.
+[[nodiscard]] SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                                              StoredValues& loaded);
+
 // Writes the table to the store and ends the process. When the store no longer holds `loaded`,
 // asks first whether to replace what it holds, and on Yes takes that as `loaded`. Returns when
 // the user answered No, or, after telling the user, when the store does not hold what was

@@ -183,16 +183,16 @@ MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon ico
     return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-void QtToolkit::EndProcess() {
-    ender_();
-    EndProcessNow();
+void QtToolkit::EndProcess(int exitStatus) {
+    ender_(exitStatus);
+    EndProcessNow(exitStatus);
 }
 
-void QtToolkit::EndProcessNow() {
+void QtToolkit::EndProcessNow(int exitStatus) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitStatus);
 }
 
 bool QtToolkit::CloseForSessionEnd() {

@@ -17,8 +17,9 @@ class QtForm;
 
 class QtToolkit final : public Toolkit {
   public:
-    // Run by EndProcess just before the process ends; it may end the process itself.
-    using ProcessEnder = void (*)();
+    // Run by EndProcess, with its exit status, just before the process ends; it may end the
+    // process itself.
+    using ProcessEnder = void (*)(int exitStatus);
 
     // Needs a QApplication. Sets the program's window icon. `ender` exists for tests that watch
     // the end of the process; the program keeps the default, which ends it at once.
@@ -35,16 +36,16 @@ class QtToolkit final : public Toolkit {
                               const std::u16string& title) override;
     // Qt's own chooser in directory mode (or the desktop's, where Qt hands it over).
     ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
-    [[noreturn]] void EndProcess() override;
+    [[noreturn]] void EndProcess(int exitStatus) override;
 
     // The session is ending: every open window, the topmost first, is told so and closes unless
     // its handler keeps it open. Returns false when one was kept open.
     bool CloseForSessionEnd();
 
-    // Flushes standard output and error and ends the process with exit code 0, running no
+    // Flushes standard output and error and ends the process with `exitStatus`, running no
     // destructors: nothing of the program's state survives it, and the store has committed
     // every write before returning from it.
-    [[noreturn]] static void EndProcessNow();
+    [[noreturn]] static void EndProcessNow(int exitStatus);
 
     // Another start asked for this program: the main window is restored if minimised and the
     // window on top (a box or dialog over it, or a question before it shows) comes to the front.

@@ -148,6 +148,6 @@ ChosenFolder Win32Toolkit::ChooseFolder(const std::u16string& title, const std::
     return ChooseFolderWithShell(MessageOwner(), title, start);
 }
 
-void Win32Toolkit::EndProcess() { ExitProcess(0); }
+void Win32Toolkit::EndProcess(int exitStatus) { ExitProcess(static_cast<UINT>(exitStatus)); }
 
 }  // namespace orvane::win32

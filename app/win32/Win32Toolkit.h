@@ -22,7 +22,7 @@ class Win32Toolkit final : public Toolkit {
                               const std::u16string& title) override;
     // The shell's folder picker over the topmost window.
     ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
-    [[noreturn]] void EndProcess() override;
+    [[noreturn]] void EndProcess(int exitStatus) override;
 
   private:
     // Runs the messages of every window until `form` is finished; Tab moves between its

@@ -1,12 +1,14 @@
-# Run by CPack once the zip's files are staged: signs Orvane_Config.exe there when
-# ORVANE_SIGN_CERT and ORVANE_SIGN_KEY are set (scripts/sign-exe.sh), so the zip holds the signed
-# exe while the build folder keeps the unsigned one that two builds give alike.
+# Run by CPack once the zip's files are staged: signs Orvane_Config.exe and the console program
+# Orvane_Config.com there when ORVANE_SIGN_CERT and ORVANE_SIGN_KEY are set (scripts/sign-exe.sh),
+# so the zip holds the signed programs while the build folder keeps the unsigned ones that two
+# builds give alike.
 if("$ENV{ORVANE_SIGN_CERT}" STREQUAL "" AND "$ENV{ORVANE_SIGN_KEY}" STREQUAL "")
     message(STATUS "Orvane_Config.exe left unsigned (no ORVANE_SIGN_CERT and ORVANE_SIGN_KEY)")
     return()
 endif()
 file(GLOB_RECURSE exes "${CPACK_TEMPORARY_DIRECTORY}/*/Orvane_Config.exe"
-     "${CPACK_TEMPORARY_DIRECTORY}/Orvane_Config.exe")
+     "${CPACK_TEMPORARY_DIRECTORY}/Orvane_Config.exe" "${CPACK_TEMPORARY_DIRECTORY}/*/Orvane_Config.com"
+     "${CPACK_TEMPORARY_DIRECTORY}/Orvane_Config.com")
 if(NOT exes)
     message(FATAL_ERROR "No Orvane_Config.exe staged in ${CPACK_TEMPORARY_DIRECTORY} to sign")
 endif()

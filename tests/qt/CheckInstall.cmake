@@ -14,7 +14,7 @@ endif()
 set(metainfo share/metainfo/example.orvane.config.metainfo.xml)
 set(expected bin/orvane-config share/applications/orvane-config.desktop ${metainfo}
     share/man/man1/orvane-config.1.gz share/doc/orvane-config/copyright
-    share/doc/orvane-config/changelog.gz)
+    share/doc/orvane-config/changelog.gz share/bash-completion/completions/orvane-config)
 string(REPLACE "," ";" icon_sizes "${ICON_SIZES}")
 if(NOT icon_sizes)
     message(FATAL_ERROR "no icon sizes given")

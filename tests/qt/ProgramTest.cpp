@@ -4,6 +4,7 @@
 // that transcript, the exit code and what the store holds afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,11 +62,11 @@ class QtProgramTest : public ::testing::Test {
   protected:
     void SetUp() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
-    // Runs the program and expects it to show exactly `expected`, then end with exit code 0.
-    void Expect(const std::vector<std::string>& script, const Lines& expected) {
+    // Runs the program and expects it to show exactly `expected`, then end with `exitCode`.
+    void Expect(const std::vector<std::string>& script, const Lines& expected, int exitCode = 0) {
         const testing::ScenarioRun run = testing::RunScenario(ORVANE_QT_SCENARIO, script);
         EXPECT_EQ(run.lines, expected);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, exitCode);
     }
 
     ByteArray StoredData() {
@@ -274,7 +275,8 @@ TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
            {kNotice, kEmptyList, "web " + page, kEmptyList, "end-process"});
 }
 
-// The question comes before any window; No ends the program with the file as it was.
+// The question comes before any window; No ends the program, with exit status 1, with the file as
+// it was.
 TEST_F(QtProgramTest, ADamagedStoreIsSetAsideOnlyOnYes) {
     const std::string file = std::getenv(kUserStoreVariable);
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -289,7 +291,7 @@ TEST_F(QtProgramTest, ADamagedStoreIsSetAsideOnlyOnYes) {
         "saved accounts is damaged. Start with an empty list? The damaged file is kept as " +
         file + ".damaged.";
 
-    Expect({"box No"}, {question, "end-process"});
+    Expect({"box No"}, {question, "end-process"}, 1);
     EXPECT_EQ(contents(file), damaged);
     EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
 
@@ -463,6 +465,35 @@ TEST_F(OneCopyTest, OfTwoStartsAtOnceExactlyOneOpens) {
         EXPECT_EQ(runs[0].exitCode, 0);
         EXPECT_EQ(runs[1].exitCode, 0);
     }
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// A command may run while the window is open (no one-copy rule for it); the window's save then
+// sees its change and asks.
+TEST_F(OneCopyTest, ACommandBetweenTheWindowsLoadAndItsSaveIsSeenAtTheSave) {
+    const std::string question =
+        "box Question \"Orvane_Config\" YesNo default=No over=frmMain: The saved accounts were "
+        "changed by another program since Orvane Config started. Replace them with this list?";
+    testing::ScenarioProcess window(
+        ORVANE_QT_SCENARIO, {"list", "wait " + Go(), Add("bob", "b"), "click cmdSave", "box No",
+                             "list", "click cmdCancel"});
+    ASSERT_TRUE(window.WaitForLine(List("alice")));
+    FILE* command = ::popen((std::string(ORVANE_PROGRAM) + " add carol").c_str(), "w");
+    ASSERT_NE(command, nullptr);
+    std::fputs("c\n", command);
+    const int status = ::pclose(command);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s);
+
+    std::ofstream(Go()) << "";
+    const testing::ScenarioRun run = window.Finish();
+    EXPECT_EQ(run.lines, (Lines{List("alice"), question, List("alice|bob"), "end-process"}));
+    EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s) << "No keeps the command's change";
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void Print(const QString& line) {
     std::fflush(stdout);
 }
 
-void PrintEndProcess() { Print(QStringLiteral("end-process")); }
+// The exit status is the process's own: the driver ends as the program would.
+void PrintEndProcess(int) { Print(QStringLiteral("end-process")); }
 
 // Stands in for the browser: records each page the program asks for.
 class PageRecorder : public QObject {

@@ -14,7 +14,9 @@
 namespace orvane::testing {
 
 // Thrown where the real toolkit would end the process.
-struct ProcessEnded {};
+struct ProcessEnded {
+    int exitStatus = 0;
+};
 
 struct ShownMessage {
     std::u16string text;
@@ -80,7 +82,7 @@ class ScriptedToolkit : public Toolkit {
                               const std::u16string& title) override;
     // Answers from `folders`, in order; a chooser the test did not expect throws.
     ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
-    [[noreturn]] void EndProcess() override { throw ProcessEnded{}; }
+    [[noreturn]] void EndProcess(int exitStatus) override { throw ProcessEnded{exitStatus}; }
 
     std::deque<MessageAnswer> answers;  // taken in order by Yes/No boxes; OK boxes take none
     std::deque<DialogScript> dialogs;

@@ -1,0 +1,38 @@
+// list: the saved logins, one a line, in the order they are stored. Never a password.
+#include "cli/CommandSession.h"
+#include "cli/Commands.h"
+#include "platform/ProcessControl.h"
+#include "store/AccountTable.h"
+
+namespace orvane {
+
+namespace {
+
+int RunList(CommandContext& context) {
+    const std::unique_ptr<RegistryApi> store = context.services.openStore();
+    CommandSession session(*store, context.messages);
+    if (!session.Load() || !session.Finish()) return kExitFailed;
+    std::u16string text;
+    for (std::int32_t i = 0; i <= AccountCount; ++i) {
+        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
+        if (login.empty()) continue;
+        text += login;
+        text += u'\n';
+    }
+    context.services.console.WriteOut(text);
+    return kExitDone;
+}
+
+}  // namespace
+
+const CommandSpec kListCommand{
+    u"list",
+    u"",
+    u"Prints the saved logins, one a line.",
+    u"Prints the login of every saved account, one a line, in the order they are saved. "
+    u"Passwords are never printed.\n",
+    0,
+    false,
+    &RunList};
+
+}  // namespace orvane

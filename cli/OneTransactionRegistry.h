@@ -1,0 +1,69 @@
+// The store as a command sees it: from the load to the save, one write transaction.
+#pragma once
+
+#include "platform/RegistryApi.h"
+
+namespace orvane {
+
+// Forwards every call to the real store. Once the store's file has been found usable
+// (CheckUserStore), it begins one write transaction on it, which the transactions the load and
+// the save take of their own join: the save's compare then sees what the load read, and no
+// other writer comes in between. Commit ends it. One left open is never committed: the store
+// drops it when the program closes it, and nothing the command did is kept.
+class OneTransactionRegistry final : public RegistryApi {
+  public:
+    explicit OneTransactionRegistry(RegistryApi& real) : real_(real) {}
+
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        return real_.OpenKey(root, path, key);
+    }
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        return real_.CreateKey(root, path, key);
+    }
+    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
+                         std::uint8_t* data, std::uint32_t& size) override {
+        return real_.QueryValue(key, name, type, data, size);
+    }
+    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
+                       const std::uint8_t* data, std::uint32_t size) override {
+        return real_.SetValue(key, name, type, data, size);
+    }
+    void CloseKey(RegKey key) override { real_.CloseKey(key); }
+    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
+        return real_.DeleteKey(root, path);
+    }
+    // A store that cannot be locked for writing (busy past the wait, read-only) reads as one
+    // that cannot be read: the load then says why in the store's own words.
+    StoreCheck CheckUserStore() override {
+        StoreCheck check = real_.CheckUserStore();
+        if (check.condition == StoreCondition::Sound && !open_) {
+            open_ = real_.BeginWriteTransaction() == kRegOk;
+            if (!open_) check.condition = StoreCondition::Unreadable;
+        }
+        return check;
+    }
+    // A command never answers the damaged question Yes; should one, it would begin only after.
+    bool SetAsideUserStore() override { return false; }
+    RegFailure LastFailure() const override { return real_.LastFailure(); }
+    std::u16string FailureAdvice(const RegFailure& failure) const override {
+        return real_.FailureAdvice(failure);
+    }
+    RegStatus BeginWriteTransaction() override { return open_ ? kRegOk : kNotBegun; }
+    RegStatus EndWriteTransaction() override { return open_ ? kRegOk : kNotBegun; }
+
+    // Keeps everything written since the store was found usable. False when it was not kept.
+    bool Commit() {
+        if (!open_) return false;
+        open_ = false;
+        return real_.EndWriteTransaction() == kRegOk;
+    }
+
+  private:
+    // ERROR_INVALID_HANDLE: no transaction to join.
+    static constexpr RegStatus kNotBegun = 6;
+
+    RegistryApi& real_;
+    bool open_ = false;
+};
+
+}  // namespace orvane

@@ -1,0 +1,19 @@
+// The command line's console on Linux: file descriptors 0, 1 and 2, and the terminal's echo.
+#pragma once
+
+#include "cli/CommandConsole.h"
+
+namespace orvane {
+
+class TerminalConsole final : public CommandConsole {
+  public:
+    void WriteOut(const std::u16string& text) override;
+    void WriteError(const std::u16string& text) override;
+    bool InputIsTerminal() override;
+    std::optional<std::u16string> ReadHiddenLine(const std::u16string& prompt) override;
+    std::optional<std::u16string> ReadInputLine() override;
+    std::optional<std::string> ReadWholeFile(const std::u16string& path) override;
+    std::u16string AbsolutePath(const std::u16string& path) override;
+};
+
+}  // namespace orvane

@@ -1,0 +1,157 @@
+// WriteConsoleW on a console, so that every character shows whatever the code page; UTF-8
+// elsewhere. A password read with the console's echo off.
+#include "cli/windows/ConsoleWindow.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "cli/Utf8Text.h"
+#include "platform/windows/WideText.h"
+
+namespace orvane {
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+void Write(DWORD which, const std::u16string& text) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    if (IsConsole(handle)) {
+        // A console wants its own line ends.
+        std::u16string lines;
+        for (const char16_t c : text) {
+            if (c == u'\n') lines.push_back(u'\r');
+            lines.push_back(c);
+        }
+        std::size_t done = 0;
+        while (done < lines.size()) {
+            DWORD written = 0;
+            const DWORD chunk =
+                static_cast<DWORD>(std::min<std::size_t>(lines.size() - done, 8192));
+            if (!WriteConsoleW(handle, Wide(lines) + done, chunk, &written, nullptr) ||
+                written == 0) {
+                return;
+            }
+            done += written;
+        }
+        return;
+    }
+    const std::string bytes = EncodeUtf8(text);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            return;
+        }
+        done += written;
+    }
+}
+
+// The input's mode while the echo is off, so that Ctrl+C sets it back before the end.
+HANDLE hiddenInput = nullptr;
+DWORD savedMode = 0;
+
+BOOL WINAPI RestoreEcho(DWORD) {
+    if (hiddenInput != nullptr) SetConsoleMode(hiddenInput, savedMode);
+    return FALSE;
+}
+
+}  // namespace
+
+void ConsoleWindow::WriteOut(const std::u16string& text) { Write(STD_OUTPUT_HANDLE, text); }
+
+void ConsoleWindow::WriteError(const std::u16string& text) { Write(STD_ERROR_HANDLE, text); }
+
+bool ConsoleWindow::InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+
+std::optional<std::u16string> ConsoleWindow::ReadHiddenLine(const std::u16string& prompt) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) return std::nullopt;
+    savedMode = mode;
+    hiddenInput = input;
+    SetConsoleCtrlHandler(&RestoreEcho, TRUE);
+    std::optional<std::u16string> line;
+    if (SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
+                                  ENABLE_PROCESSED_INPUT)) {
+        // Shown once the echo is off: nothing typed after it is seen.
+        WriteError(prompt);
+        std::u16string text;
+        bool ended = false;
+        for (;;) {
+            wchar_t buffer[256];
+            DWORD got = 0;
+            if (!ReadConsoleW(input, buffer, 256, &got, nullptr) || got == 0) {
+                ended = true;
+                break;
+            }
+            text += FromWide(buffer, got);
+            if (text.find(u'\n') != std::u16string::npos) break;
+        }
+        if (!ended || !text.empty()) {
+            text = text.substr(0, text.find(u'\n'));
+            if (!text.empty() && text.back() == u'\r') text.pop_back();
+            line = text;
+        }
+    }
+    SetConsoleMode(input, mode);
+    hiddenInput = nullptr;
+    SetConsoleCtrlHandler(&RestoreEcho, FALSE);
+    WriteError(u"\n");
+    return line;
+}
+
+std::optional<std::u16string> ConsoleWindow::ReadInputLine() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    std::string line;
+    bool any = false;
+    for (;;) {
+        char c = 0;
+        DWORD got = 0;
+        if (!ReadFile(input, &c, 1, &got, nullptr) || got == 0) break;
+        any = true;
+        if (c == '\n') break;
+        line.push_back(c);
+    }
+    if (!any) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return DecodeUtf8(line);
+}
+
+std::optional<std::string> ConsoleWindow::ReadWholeFile(const std::u16string& path) {
+    const HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    bool ok = true;
+    for (;;) {
+        char buffer[65536];
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    CloseHandle(file);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
+std::u16string ConsoleWindow::AbsolutePath(const std::u16string& path) {
+    const DWORD size = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::vector<wchar_t> full(size);
+    const DWORD length = GetFullPathNameW(Wide(path), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    return FromWide(full.data(), length);
+}
+
+}  // namespace orvane

@@ -1,0 +1,19 @@
+// The command line's console on Windows: the console's own text calls, or UTF-8 bytes in pipes.
+#pragma once
+
+#include "cli/CommandConsole.h"
+
+namespace orvane {
+
+class ConsoleWindow final : public CommandConsole {
+  public:
+    void WriteOut(const std::u16string& text) override;
+    void WriteError(const std::u16string& text) override;
+    bool InputIsTerminal() override;
+    std::optional<std::u16string> ReadHiddenLine(const std::u16string& prompt) override;
+    std::optional<std::u16string> ReadInputLine() override;
+    std::optional<std::string> ReadWholeFile(const std::u16string& path) override;
+    std::u16string AbsolutePath(const std::u16string& path) override;
+};
+
+}  // namespace orvane

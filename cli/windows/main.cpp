@@ -1,0 +1,45 @@
+// Orvane_Config.com: the console program beside Orvane_Config.exe. A console finds it first for
+// "Orvane_Config", so commands work from cmd and PowerShell; with no command it starts the window
+// program beside it, and a double click or the shortcut opens the .exe as before.
+#include <windows.h>
+
+#include <string>
+
+#include "cli/CommandProgram.h"
+#include "platform/ProcessControl.h"
+
+namespace {
+
+// Starts Orvane_Config.exe from this program's folder, without waiting for it, as the shell does
+// with a window program.
+int StartWindowProgram() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return orvane::kExitFailed;
+    path.resize(length);
+    const std::size_t dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos) return orvane::kExitFailed;
+    path.replace(dot, std::wstring::npos, L".exe");
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+        const std::wstring text = L"Orvane_Config.exe could not be started.\r\n";
+        DWORD written = 0;
+        WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), text.c_str(), static_cast<DWORD>(text.size()),
+                      &written, nullptr);
+        return orvane::kExitFailed;
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return orvane::kExitDone;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t**) {
+    if (argc <= 1) return StartWindowProgram();
+    return orvane::RunCommandProgram(0, nullptr);
+}

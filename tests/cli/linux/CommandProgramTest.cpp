@@ -1,0 +1,381 @@
+// The real orvane-config run with commands, against the real store in a folder of the test's own.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "crypto/mdlAES.h"
+#include "platform/Registry.h"
+#include "store/AccountText.h"
+#include "store/StoredSettings.h"
+#include "tests/cli/linux/ProgramRun.h"
+#include "tests/support/AccountRows.h"
+#include "tests/support/TestStore.h"
+
+namespace orvane {
+namespace {
+
+using testing::AccountRow;
+using testing::ProgramRun;
+using testing::RunOnTerminal;
+using testing::RunProgram;
+using Rows = std::vector<AccountRow>;
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class CommandTest : public ::testing::Test {
+  protected:
+    std::filesystem::path StoreFile() const { return std::getenv("ORVANE_USER_STORE"); }
+
+    // The accounts as the launcher reads them from the store; nullopt when Data holds none.
+    std::optional<Rows> StoredRows() {
+        const std::unique_ptr<RegistryApi> registry = store_.Reopen();
+        const ByteArray data = RegReadBinary(*registry, kCurrentUser, kSettingsKey, u"Data", {});
+        if (!data) return std::nullopt;
+        return testing::AccountsIn(*data);
+    }
+
+    // Saves `rows` as the window would, through a command.
+    void Seed(const Rows& rows) {
+        for (const AccountRow& row : rows) {
+            std::string login(row.login.begin(), row.login.end());
+            std::string password(row.password.begin(), row.password.end());
+            ASSERT_EQ(RunProgram({"add", login}, password + "\n").status, 0);
+        }
+    }
+
+    testing::TestStore store_{testing::SettingsKeys()};
+};
+
+TEST_F(CommandTest, HelpAndVersionNeedNoDisplayAndLeaveTheStoreAlone) {
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const ProgramRun help = RunProgram({"--help"}, {}, noDisplay);
+    EXPECT_EQ(help.status, 0) << help.err;
+    for (const char* word : {"list", "add LOGIN", "remove LOGIN", "import FILE.csv",
+                             "export DIR [--replace]", "--version", "in the clear"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(RunProgram({"help"}, {}, noDisplay).out, help.out);
+
+    for (const std::vector<std::string>& own : std::vector<std::vector<std::string>>{
+             {"help", "import"}, {"import", "--help"}, {"import", "x.csv", "--help"}}) {
+        const ProgramRun run = RunProgram(own, {}, noDisplay);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.starts_with("Usage: orvane-config import FILE.csv\n")) << run.out;
+        EXPECT_NE(run.out.find("delete it"), std::string::npos);
+    }
+
+    const ProgramRun version = RunProgram({"--version"}, {}, noDisplay);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("orvane-config ")) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+    EXPECT_FALSE(std::filesystem::exists(StoreFile()));
+}
+
+TEST_F(CommandTest, UsageFaultsEndWithTwoAndAHint) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"frobnicate"},
+                                               {"add"},
+                                               {"remove"},
+                                               {"import"},
+                                               {"export"},
+                                               {"list", "extra"},
+                                               {"add", "a", "b"},
+                                               {"list", "--replace"},
+                                               {"--bogus"},
+                                               {"--version", "list"},
+                                               {"help", "nothing"}}) {
+        const ProgramRun run = RunProgram(arguments, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
+        EXPECT_EQ(run.status, 2) << arguments[0];
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.ends_with("Try 'orvane-config --help' for more information.\n"))
+            << run.err;
+        // One line that says what is wrong, one that points to the help.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(StoreFile()));
+}
+
+TEST_F(CommandTest, AddListRemoveThroughPipes) {
+    const ProgramRun added = RunProgram({"add", "  alice "}, "s3cret pass\n");
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(RunProgram({"add", "\xC3\xA9lise"}, "p\xE2\x82\xAC\r\n").status, 0);
+    EXPECT_EQ(RunProgram({"add", "bob"}, "no line end").status, 0);
+    EXPECT_EQ(
+        StoredRows(),
+        (Rows{{u"alice", u"s3cret pass"}, {u"\u00E9lise", u"p\u20AC"}, {u"bob", u"no line end"}}));
+
+    const ProgramRun list = RunProgram({"list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "alice\n\xC3\xA9lise\nbob\n");
+    for (const ProgramRun& run : {added, list}) {
+        EXPECT_EQ(run.out.find("s3cret"), std::string::npos);
+        EXPECT_EQ(run.err.find("s3cret"), std::string::npos);
+    }
+
+    const ProgramRun removed = RunProgram({"remove", "\xC3\x89LISE"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"s3cret pass"}, {u"bob", u"no line end"}}));
+
+    const std::string before = FileBytes(StoreFile());
+    const ProgramRun missing = RunProgram({"remove", "carol"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "No account carol is saved. Nothing was removed.\n");
+    EXPECT_EQ(FileBytes(StoreFile()), before);
+}
+
+TEST_F(CommandTest, AddRefusesWhatTheDialogRefusesAndWritesNothing) {
+    Seed({{u"alice", u"a"}});
+    const std::string before = FileBytes(StoreFile());
+    struct Case {
+        std::string login, input, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"   ", "pw\n", "Login missing. Without loginname, no auto-login.....\n"},
+             {"bob", "   \n", "Password field is empty...\n"},
+             {"bob", "", "No password was read: standard input ended.\n"},
+             {"ALICE", "pw\n", "Account ALICE already saved for autologin.\n"},
+             {"bob", std::string("p\0w\n", 4),
+              "A login or password cannot hold the character U+0000.\n"}}) {
+        const ProgramRun run = RunProgram({"add", c.login}, c.input);
+        EXPECT_EQ(run.status, 1) << c.login;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FileBytes(StoreFile()), before) << c.message;
+    }
+}
+
+TEST_F(CommandTest, AddOnATerminalReadsTwiceWithoutEcho) {
+    // While the password is being typed, nothing of it is in the program's arguments or
+    // environment.
+    std::vector<std::string> seen;
+    const auto look = [&seen](int pid) {
+        for (const char* part : {"cmdline", "environ"}) {
+            seen.push_back(FileBytes("/proc/" + std::to_string(pid) + "/" + part));
+        }
+    };
+    const ProgramRun run = RunOnTerminal(
+        {"add", "alice"}, {{"Password: ", "Hidden-1"}, {"Retype Password: ", "Hidden-1"}}, look);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("Hidden-1"), std::string::npos) << run.out;
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"Hidden-1"}}));
+    ASSERT_EQ(seen.size(), 4u);
+    for (const std::string& text : seen) EXPECT_EQ(text.find("Hidden-1"), std::string::npos);
+
+    const std::string before = FileBytes(StoreFile());
+    const ProgramRun differ =
+        RunOnTerminal({"add", "bob"}, {{"Password: ", "one"}, {"Retype Password: ", "two"}});
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_NE(differ.out.find("The passwords did not match."), std::string::npos) << differ.out;
+    EXPECT_EQ(differ.out.find("one"), std::string::npos);
+    EXPECT_EQ(FileBytes(StoreFile()), before);
+}
+
+struct ImportCase {
+    const char* name;
+    std::string file;
+    int status;
+    Rows stored;                        // afterwards, the seeded alice first
+    std::vector<std::string> messages;  // each found in standard error
+};
+
+void PrintTo(const ImportCase& c, std::ostream* out) { *out << c.name; }
+
+class ImportTest : public CommandTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ImportTest, AllOrNothing) {
+    const ImportCase& c = GetParam();
+    Seed({{u"alice", u"a"}});
+    const std::string before = FileBytes(StoreFile());
+    testing::TempFolder folder;
+    WriteFile(folder / "accounts.csv", c.file);
+
+    const ProgramRun run = RunProgram({"import", (folder / "accounts.csv").string()});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    for (const std::string& message : c.messages) {
+        EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
+    }
+    EXPECT_EQ(StoredRows(), c.stored);
+    if (c.status != 0) {
+        EXPECT_EQ(FileBytes(StoreFile()), before);
+    }
+}
+
+const Rows kAliceOnly = {{u"alice", u"a"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportTest,
+    ::testing::Values(
+        ImportCase{"QuotesCommasLineBreaksBom",
+                   "\xEF\xBB\xBFlogin,password\r\n\"b,ob\",\"x\"\"y\"\r\n\" carl \",\"p\nq\"\r\n",
+                   0,
+                   {{u"alice", u"a"}, {u"b,ob", u"x\"y"}, {u"carl", u"p\nq"}},
+                   {}},
+        ImportCase{"MissingHeader", "bob,b\n", 1, kAliceOnly, {"accounts.csv, line 1:"}},
+        ImportCase{"ShortRow",
+                   "login,password\nbob,b\ncarl\n",
+                   1,
+                   kAliceOnly,
+                   {"accounts.csv, line 3:", "Nothing was imported."}},
+        ImportCase{"EmptyLogin",
+                   "login,password\nbob,b\n  ,c\n",
+                   1,
+                   kAliceOnly,
+                   {"line 3: Login missing. Without loginname, no auto-login....."}},
+        ImportCase{"EmptyPassword",
+                   "login,password\nbob,  \n",
+                   1,
+                   kAliceOnly,
+                   {"line 2: Password field is empty..."}},
+        ImportCase{"DuplicateInFile",
+                   "login,password\nbob,b\n\"multi\nline\",m\nBOB,c\n",
+                   1,
+                   kAliceOnly,
+                   {"line 5: Account BOB is in the file already, on line 2."}},
+        ImportCase{"DuplicateInStore",
+                   "login,password\nbob,b\nAlice,c\n",
+                   1,
+                   kAliceOnly,
+                   {"line 3: Account Alice already saved for autologin."}},
+        ImportCase{"NulInPassword",
+                   std::string("login,password\nbob,b\0c\n", 23),
+                   1,
+                   kAliceOnly,
+                   {"line 2: A login or password cannot hold the character U+0000."}},
+        ImportCase{"EveryFaultNamed",
+                   "login,password\n,x\nbob,\n",
+                   1,
+                   kAliceOnly,
+                   {"line 2: Login missing", "line 3: Password field is empty"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CommandTest, ImportOfAFileThatCannotBeReadWritesNothing) {
+    Seed({{u"alice", u"a"}});
+    const ProgramRun run = RunProgram({"import", "/nonexistent/accounts.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "/nonexistent/accounts.csv could not be read. Nothing was imported.\n");
+    EXPECT_EQ(StoredRows(), kAliceOnly);
+}
+
+// A store another program holds, one that is damaged, one that is not ours: the command says
+// so, asks nothing, and writes nothing.
+TEST_F(CommandTest, TroubledStoresAreLeftAsTheyAre) {
+    Seed({{u"alice", u"a"}});
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const ProgramRun busy = RunProgram({"add", "bob"}, "b\n");
+        EXPECT_EQ(busy.status, 1);
+        EXPECT_NE(busy.err.find("Close other programs"), std::string::npos) << busy.err;
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(StoredRows(), kAliceOnly);
+    }
+
+    const std::string damaged = "This is not a database, only text of some length.";
+    WriteFile(StoreFile(), damaged);
+    const ProgramRun onDamaged = RunProgram({"add", "bob"}, "b\n");
+    EXPECT_EQ(onDamaged.status, 1);
+    EXPECT_NE(onDamaged.err.find("is damaged"), std::string::npos) << onDamaged.err;
+    EXPECT_EQ(FileBytes(StoreFile()), damaged);
+    EXPECT_EQ(RunProgram({"list"}).status, 1);
+    EXPECT_EQ(FileBytes(StoreFile()), damaged);
+
+    std::filesystem::remove(StoreFile());
+    {
+        sqlite3* foreign = nullptr;
+        ASSERT_EQ(sqlite3_open(StoreFile().c_str(), &foreign), SQLITE_OK);
+        sqlite3_exec(foreign, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('x');",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(foreign);
+    }
+    const std::string foreignBytes = FileBytes(StoreFile());
+    const ProgramRun onForeign = RunProgram({"import", "/dev/null"});
+    EXPECT_EQ(onForeign.status, 1);
+    const ProgramRun addOnForeign = RunProgram({"add", "bob"}, "b\n");
+    EXPECT_EQ(addOnForeign.status, 1);
+    EXPECT_NE(addOnForeign.err.find("is not Orvane Config's settings file"), std::string::npos)
+        << addOnForeign.err;
+    EXPECT_EQ(FileBytes(StoreFile()), foreignBytes);
+}
+
+TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
+    Seed({{u"alice", u"a"}, {u"bob", u"b"}});
+    testing::TempFolder target, appData;
+    WriteFile(target / "Orvane.exe", "launcher");
+    WriteFile(target / "Skype.exe", "skype");
+    std::filesystem::create_directories(appData / "Skype" / "alice");
+    WriteFile(appData / "Skype" / "alice" / "main.db", "profile");
+    ::setenv("APPDATA", appData.path().c_str(), 1);
+
+    const ProgramRun made = RunProgram({"export", target.path().string()});
+    EXPECT_EQ(made.status, 0) << made.err;
+    const std::filesystem::path folder = target / "Orvane-USB";
+    EXPECT_EQ(FileBytes(folder / "Orvane.exe"), "launcher");
+    EXPECT_EQ(FileBytes(folder / "Skype.exe"), "skype");
+    EXPECT_EQ(FileBytes(folder / "alice" / "main.db"), "profile");
+    // The same bytes the window's export writes: the stored list, encrypted as in the store.
+    const std::string usb = FileBytes(folder / "orvane.usb");
+    testing::FillTable({{u"alice", u"a"}, {u"bob", u"b"}});
+    const ByteArray expected = EncryptText(BuildAccountText(), GetPassPhrase());
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(usb, std::string(expected->begin(), expected->end()));
+
+    WriteFile(folder / "left-over", "x");
+    const ProgramRun again = RunProgram({"export", target.path().string()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("Orvane-USB is there already. Give --replace"), std::string::npos)
+        << again.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "left-over"));
+
+    const ProgramRun replaced = RunProgram({"export", target.path().string(), "--replace"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "left-over"));
+    EXPECT_EQ(FileBytes(folder / "orvane.usb"), usb);
+
+    // Without the launcher the folder is still made; the warning turns the status to 1.
+    std::filesystem::remove(target / "Orvane.exe");
+    const ProgramRun warned = RunProgram({"export", target.path().string(), "--replace"});
+    EXPECT_EQ(warned.status, 1);
+    EXPECT_NE(warned.err.find("Orvane.exe not found."), std::string::npos) << warned.err;
+    EXPECT_EQ(FileBytes(folder / "orvane.usb"), usb);
+    ::unsetenv("APPDATA");
+}
+
+TEST_F(CommandTest, ImportOfManyRowsIsOneSave) {
+    std::string file = "login,password\n";
+    Rows expected;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string login = "user" + std::to_string(i);
+        const std::string password = "pw" + std::to_string(i);
+        file += login + "," + password + "\n";
+        expected.push_back({std::u16string(login.begin(), login.end()),
+                            std::u16string(password.begin(), password.end())});
+    }
+    testing::TempFolder folder;
+    WriteFile(folder / "many.csv", file);
+    const ProgramRun run = RunProgram({"import", (folder / "many.csv").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2000 accounts imported.\n");
+    EXPECT_EQ(StoredRows(), expected);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,196 @@
+// The real Orvane_Config.com under Wine, through pipes, against the registry of the test prefix.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypto/mdlAES.h"
+#include "platform/Registry.h"
+#include "store/AccountText.h"
+#include "store/StoredSettings.h"
+#include "tests/support/AccountRows.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestStore.h"
+
+namespace orvane {
+namespace {
+
+using testing::AccountRow;
+using Rows = std::vector<AccountRow>;
+
+struct ProgramRun {
+    DWORD status = 0xFFFFFFFF;
+    std::string out, err;
+};
+
+std::wstring ProgramPath() {
+    std::string path = ORVANE_CONSOLE_PROGRAM;
+    // Under Wine the build tree's Unix path is reached through drive Z:.
+    if (!path.empty() && path.front() == '/') path = "Z:" + path;
+    return std::wstring(path.begin(), path.end());
+}
+
+std::string ReadAll(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+// Runs the program with `arguments` (already quoted as needed) and `input` on standard input.
+ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = {}) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(&inRead, &inWrite, &inherit, 0) ||
+        !CreatePipe(&outRead, &outWrite, &inherit, 0) ||
+        !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        return {};
+    }
+    for (HANDLE own : {inWrite, outRead, errRead})
+        SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    const std::wstring path = ProgramPath();
+    std::wstring commandLine = L"\"" + path + L"\" " + arguments;
+    PROCESS_INFORMATION started{};
+    const bool ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                   CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    for (HANDLE child : {inRead, outWrite, errWrite}) CloseHandle(child);
+    ProgramRun run;
+    if (ok) {
+        DWORD written = 0;
+        WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+        CloseHandle(inWrite);
+        std::thread errors([&] { run.err = ReadAll(errRead); });
+        run.out = ReadAll(outRead);
+        errors.join();
+        WaitForSingleObject(started.hProcess, 120000);
+        GetExitCodeProcess(started.hProcess, &run.status);
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+    } else {
+        CloseHandle(inWrite);
+    }
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ConsoleProgramTest : public ::testing::Test {
+  protected:
+    std::optional<Rows> StoredRows() {
+        const ByteArray data =
+            RegReadBinary(store_.registry(), kCurrentUser, kSettingsKey, u"Data", {});
+        if (!data) return std::nullopt;
+        return testing::AccountsIn(*data);
+    }
+
+    testing::TestStore store_{testing::SettingsKeys()};
+};
+
+TEST_F(ConsoleProgramTest, HelpVersionAndUsageFaults) {
+    const ProgramRun help = RunProgram(L"--help");
+    EXPECT_EQ(help.status, 0u) << help.err;
+    EXPECT_NE(help.out.find("Usage: Orvane_Config [COMMAND [ARGUMENTS]]"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("in the clear"), std::string::npos);
+    EXPECT_TRUE(RunProgram(L"add --help").out.starts_with("Usage: Orvane_Config add LOGIN\n"));
+
+    const ProgramRun version = RunProgram(L"--version");
+    EXPECT_EQ(version.status, 0u);
+    EXPECT_TRUE(version.out.starts_with("Orvane_Config ")) << version.out;
+
+    for (const wchar_t* arguments : {L"frobnicate", L"add", L"list extra", L"--bogus"}) {
+        const ProgramRun run = RunProgram(arguments);
+        EXPECT_EQ(run.status, 2u);
+        EXPECT_TRUE(run.err.ends_with("Try 'Orvane_Config --help' for more information.\n"))
+            << run.err;
+    }
+    EXPECT_EQ(StoredRows(), std::nullopt) << "help and usage faults leave the registry alone";
+}
+
+TEST_F(ConsoleProgramTest, AddListRemoveThroughPipesInUtf8) {
+    EXPECT_EQ(RunProgram(L"add alice", "s3cret\r\n").status, 0u);
+    const ProgramRun added = RunProgram(L"add \u00E9lise", "p\xE2\x82\xAC\n");
+    EXPECT_EQ(added.status, 0u) << added.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"s3cret"}, {u"\u00E9lise", u"p\u20AC"}}));
+
+    const ProgramRun list = RunProgram(L"list");
+    EXPECT_EQ(list.status, 0u);
+    EXPECT_EQ(list.out, "alice\n\xC3\xA9lise\n");
+
+    const ProgramRun duplicate = RunProgram(L"add ALICE", "x\n");
+    EXPECT_EQ(duplicate.status, 1u);
+    EXPECT_EQ(duplicate.err, "Account ALICE already saved for autologin.\n");
+
+    EXPECT_EQ(RunProgram(L"remove \u00C9LISE").status, 0u);
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"s3cret"}}));
+    const ProgramRun missing = RunProgram(L"remove bob");
+    EXPECT_EQ(missing.status, 1u);
+    EXPECT_EQ(missing.err, "No account bob is saved. Nothing was removed.\n");
+}
+
+TEST_F(ConsoleProgramTest, ImportAllOrNothing) {
+    testing::TempFolder folder;
+    const std::filesystem::path bad = folder / "bad.csv";
+    const std::filesystem::path good = folder / "good.csv";
+    std::ofstream(bad, std::ios::binary) << "login,password\r\nbob,b\r\nBOB,c\r\n";
+    std::ofstream(good, std::ios::binary)
+        << "\xEF\xBB\xBFlogin,password\r\n\"b,ob\",\"x\"\"y\"\r\ncarl,c\r\n";
+
+    const ProgramRun refused = RunProgram(L"import \"" + bad.wstring() + L"\"");
+    EXPECT_EQ(refused.status, 1u);
+    EXPECT_NE(refused.err.find("line 3: Account BOB is in the file already, on line 2."),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(StoredRows(), std::nullopt);
+
+    const ProgramRun imported = RunProgram(L"import \"" + good.wstring() + L"\"");
+    EXPECT_EQ(imported.status, 0u) << imported.err;
+    EXPECT_EQ(imported.out, "2 accounts imported.\n");
+    EXPECT_EQ(StoredRows(), (Rows{{u"b,ob", u"x\"y"}, {u"carl", u"c"}}));
+}
+
+TEST_F(ConsoleProgramTest, ExportMakesTheFolderAndReplacesOnlyWhenTold) {
+    ASSERT_EQ(RunProgram(L"add alice", "a\n").status, 0u);
+    testing::TempFolder target;
+    std::ofstream(target / "Orvane.exe", std::ios::binary) << "launcher";
+    std::ofstream(target / "Skype.exe", std::ios::binary) << "skype";
+    const std::wstring dir = L"\"" + target.path().wstring() + L"\"";
+
+    const ProgramRun made = RunProgram(L"export " + dir);
+    EXPECT_EQ(made.status, 0u) << made.err;
+    testing::FillTable({{u"alice", u"a"}});
+    const ByteArray expected = EncryptText(BuildAccountText(), GetPassPhrase());
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(FileBytes(target / "Orvane-USB" / "orvane.usb"),
+              std::string(expected->begin(), expected->end()));
+    EXPECT_EQ(FileBytes(target / "Orvane-USB" / "Orvane.exe"), "launcher");
+
+    const ProgramRun again = RunProgram(L"export " + dir);
+    EXPECT_EQ(again.status, 1u);
+    EXPECT_NE(again.err.find("is there already. Give --replace"), std::string::npos) << again.err;
+    EXPECT_EQ(RunProgram(L"export " + dir + L" --replace").status, 0u);
+}
+
+}  // namespace
+}  // namespace orvane
