@@ -6,9 +6,9 @@ if("$ENV{ORVANE_SIGN_CERT}" STREQUAL "" AND "$ENV{ORVANE_SIGN_KEY}" STREQUAL "")
     message(STATUS "Orvane_Config.exe left unsigned (no ORVANE_SIGN_CERT and ORVANE_SIGN_KEY)")
     return()
 endif()
-file(GLOB_RECURSE exes
-     "${CPACK_TEMPORARY_DIRECTORY}/*/Orvane_Config.exe" "${CPACK_TEMPORARY_DIRECTORY}/Orvane_Config.exe"
-     "${CPACK_TEMPORARY_DIRECTORY}/*/Orvane_Config.com" "${CPACK_TEMPORARY_DIRECTORY}/Orvane_Config.com")
+set(staged "${CPACK_TEMPORARY_DIRECTORY}")
+file(GLOB_RECURSE exes "${staged}/*/Orvane_Config.exe" "${staged}/Orvane_Config.exe"
+     "${staged}/*/Orvane_Config.com" "${staged}/Orvane_Config.com")
 if(NOT exes)
     message(FATAL_ERROR "No Orvane_Config.exe staged in ${CPACK_TEMPORARY_DIRECTORY} to sign")
 endif()
