@@ -48,10 +48,10 @@ build sanitize
 run_ctest sanitize
 
 build windows
-# Fresh throwaway Wine prefixes for every run (one more per display scale the scale tests try,
-# and one for the X11 display driver); their servers go with them.
-rm -rf build/windows/wineprefix build/windows/wineprefix-* build/windows/wineprefix*.lock
-trap 'for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-*; do
+# Fresh throwaway Wine prefixes for every run (one more per display scale the scale tests try);
+# their servers go with them.
+rm -rf build/windows/wineprefix build/windows/wineprefix-dpi* build/windows/wineprefix*.lock
+trap 'for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-dpi*; do
           [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
       done' EXIT
 # Set the prefix up once, before tests start in parallel and under load.

@@ -1,13 +1,10 @@
 // The USB export of a program in a folder nobody may write, end to end under Wine: the folder
 // chooser is answered as a person would (Cancel, then a folder typed into it), and what the
 // program leaves behind is read from the files and the registry. The folder is a read-only bind
-// mount made by readonly-program.sh before these tests and removed after them. They run twice:
-// under Wine's null display driver, which drives the folder browser, and on a virtual screen,
-// which drives the shell's file dialog.
+// mount made by readonly-program.sh before these tests and removed after them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,14 +72,9 @@ HWND ChildOfClass(HWND parent, const wchar_t* className) {
     return search.found;
 }
 
-// The program shows the shell's file dialog in its folder mode where Wine can make it, that is
-// with a display driver (the run under ORVANE_WINE_GRAPHICS=x11), and falls back on the folder
-// browser under the null driver. The dialog shows a folder's content; the browser only a tree.
-bool FileDialogExpected() {
-    const char* graphics = std::getenv("ORVANE_WINE_GRAPHICS");
-    return graphics != nullptr && std::string(graphics) == "x11";
-}
-
+// The chooser is the shell's file dialog in its folder mode, which Wine makes under the null
+// display driver too; the folder browser the program falls back on shows a tree and no folder
+// content.
 bool IsFileDialog(HWND chooser) { return ChildOfClass(chooser, L"SHELLDLL_DefView") != nullptr; }
 
 class ReadOnlyExportTest : public ::testing::Test {
@@ -107,13 +99,11 @@ class ReadOnlyExportTest : public ::testing::Test {
         return driver.WaitForMainWindow();
     }
 
-    // The chooser the export opens over the main window, of the kind this display allows.
+    // The chooser the export opens over the main window.
     HWND WaitForChooser() {
         const HWND chooser = driver.WaitForWindow(L"#32770", kChooserTitle);
         if (chooser != nullptr) {
-            EXPECT_EQ(IsFileDialog(chooser), FileDialogExpected())
-                << "the chooser is " << (IsFileDialog(chooser) ? "" : "not ")
-                << "the shell's file dialog";
+            EXPECT_TRUE(IsFileDialog(chooser)) << "the chooser is not the shell's file dialog";
         }
         return chooser;
     }
