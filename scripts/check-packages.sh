@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the packages that scripts/package.sh wrote into build/packages/, as a user gets them:
 # lintian, the desktop entry and the AppStream data, the Debian package's files, that its
-# program starts and shows its main window, the zip's contents and checksum, that both programs
-# carry the platform's exploit mitigations, that the exe can be signed, that packing again gives
-# the same files, and that a second clean build of Orvane_Config.exe gives the same bytes.
+# program starts and shows its main window, that once installed it makes Orvane-USB where its
+# user chooses, the zip's contents and checksum, that both programs carry the platform's exploit
+# mitigations, that the exe can be signed, that packing again gives the same files, and that a
+# second clean build of Orvane_Config.exe gives the same bytes.
 #   scripts/check-packages.sh <linux build folder> <windows build folder>
 # The linux folder must hold the tests (the linux preset's); the windows one is what was packed.
 set -euo pipefail
@@ -16,7 +17,16 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_build/CMakeCache.
 deb=$packages/orvane-config_${version}_$(dpkg --print-architecture).deb
 zip=$packages/Orvane_Config-${version}-win64.zip
 work=$(mktemp -d /tmp/orvane-packages.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+installed=
+user_home=
+cleanup() {
+    [[ -z $installed ]] || "${as_root[@]}" dpkg --purge orvane-config >/dev/null || true
+    [[ -z $user_home ]] || "${as_root[@]}" rm -rf "$user_home"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+as_root=()
+[[ $(id -u) -eq 0 ]] || as_root=(sudo)
 fail() {
     echo "package check failed: $*" >&2
     exit 1
@@ -53,6 +63,36 @@ ORVANE_USER_STORE="$work/store/user.db" ORVANE_MACHINE_STORE="$work/store/machin
     { cat "$work/start.log" "$work/start.err"; fail "the packaged program did not start"; }
 grep -qx "main window: Orvane - Autologins" "$work/start.log" ||
     { cat "$work/start.log" "$work/start.err"; fail "the packaged program showed no main window"; }
+
+echo "== USB Export from the installed package, as a user"
+# Installed into the system as a user installs it (the check runs as root on a machine of its
+# own, as CI does), and purged again. A user who may not write /usr/bin clicks "USB Export" and
+# answers the chooser with a folder of their own.
+exec 9>/tmp/orvane-config-install-check.lock
+flock 9  # two checks at once would install and purge under each other
+if dpkg-query -W -f='${Status}' orvane-config 2>/dev/null | grep -q "ok installed"; then
+    fail "orvane-config is installed already: remove it, then check again"
+fi
+installed=yes
+"${as_root[@]}" dpkg -i "$deb" >/dev/null
+user_home=$(mktemp -d /tmp/orvane-user.XXXXXX)
+mkdir -m 0700 "$user_home/run" "$user_home/stick"
+install -m 0644 "$linux_build/tests/package/liborvane_export_probe.so" "$user_home/probe.so"
+"${as_root[@]}" chown -R nobody: "$user_home"
+"${as_root[@]}" runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$user_home" \
+    XDG_RUNTIME_DIR="$user_home/run" QT_QPA_PLATFORM=offscreen \
+    ORVANE_PROBE_FOLDER="$user_home/stick" \
+    timeout 60 env LD_PRELOAD="$user_home/probe.so" /usr/bin/orvane-config \
+    >"$work/export.log" 2>"$work/export.err" ||
+    { cat "$work/export.log" "$work/export.err"; fail "the installed program did not export"; }
+export_shown() { grep -qxF "$1" "$work/export.log" || { cat "$work/export.log"; fail "$2"; }; }
+export_shown "chooser: Where should Orvane-USB be made?" "the export showed no folder chooser"
+closing="Copy '$user_home/stick/Orvane-USB' to your USB stick, run Orvane.exe and have fun."
+export_shown "box: $closing" "the export did not end with its closing message"
+export_shown "export ended" "the export did not return to the main window"
+[[ $(stat -c %U "$user_home/stick/Orvane-USB/orvane.usb" 2>/dev/null) == nobody ]] ||
+    { cat "$work/export.log"; fail "no Orvane-USB/orvane.usb of the user's in the chosen folder"; }
+[[ ! -e /usr/bin/Orvane-USB ]] || fail "the export wrote /usr/bin/Orvane-USB"
 
 echo "== the zip"
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')

@@ -72,6 +72,11 @@ HWND ChildOfClass(HWND parent, const wchar_t* className) {
     return search.found;
 }
 
+// The chooser is the shell's file dialog in its folder mode, which Wine makes under the null
+// display driver too; the folder browser the program falls back on shows a tree and no folder
+// content.
+bool IsFileDialog(HWND chooser) { return ChildOfClass(chooser, L"SHELLDLL_DefView") != nullptr; }
+
 class ReadOnlyExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -95,7 +100,13 @@ class ReadOnlyExportTest : public ::testing::Test {
     }
 
     // The chooser the export opens over the main window.
-    HWND WaitForChooser() { return driver.WaitForWindow(L"#32770", kChooserTitle); }
+    HWND WaitForChooser() {
+        const HWND chooser = driver.WaitForWindow(L"#32770", kChooserTitle);
+        if (chooser != nullptr) {
+            EXPECT_TRUE(IsFileDialog(chooser)) << "the chooser is not the shell's file dialog";
+        }
+        return chooser;
+    }
 
     // Types `folder` into the chooser and clicks OK; false if the chooser did not take it.
     bool ChooseInto(HWND chooser, const fs::path& folder) {
