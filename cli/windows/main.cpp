@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/CommandProgram.h"
+#include "cli/windows/ConsoleWindow.h"
 #include "platform/ProcessControl.h"
 
 namespace {
@@ -23,13 +24,14 @@ int StartWindowProgram() {
     std::wstring commandLine = L"\"" + path + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    // None of this program's standard handles: a window program that kept a pipe of the caller's
+    // open would hold up a script that reads it to its end.
+    startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &started)) {
-        const std::wstring text = L"Orvane_Config.exe could not be started.\r\n";
-        DWORD written = 0;
-        WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), text.c_str(), static_cast<DWORD>(text.size()),
-                      &written, nullptr);
+        // On a console or into a pipe or a file alike.
+        orvane::ConsoleWindow().WriteError(u"Orvane_Config.exe could not be started.\n");
         return orvane::kExitFailed;
     }
     CloseHandle(started.hThread);

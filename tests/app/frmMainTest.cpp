@@ -10,6 +10,7 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "crypto/mdlAES.h"
+#include "platform/ProcessControl.h"
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
@@ -94,7 +95,15 @@ TEST_F(frmMainTest, AStoreThatCannotBeReadEndsTheProgramBeforeItsWindowShows) {
     Stored(u"OVanna\0a\0\0"s);
     testing::FailingRegistry failing(store.registry(), {{kCurrentUser, kSettingsKey, u"Data"}});
     frmMain blocked{Services{toolkit, failing, files}};
-    EXPECT_THROW(blocked.Load(form), ProcessEnded);
+    // The program's exit status tells a script that it ended without its window.
+    int exitStatus = kExitDone;
+    try {
+        blocked.Load(form);
+        ADD_FAILURE() << "the window went on over accounts that were not read";
+    } catch (const ProcessEnded& ended) {
+        exitStatus = ended.exitStatus;
+    }
+    EXPECT_EQ(exitStatus, kExitFailed);
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0].text,
               store.registry().FailureAdvice({kCurrentUser, kSettingsKey, 5, false}));

@@ -1,6 +1,8 @@
 // The real Orvane_Config.com under Wine, through pipes, against the registry of the test prefix.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,12 +31,13 @@ struct ProgramRun {
     std::string out, err;
 };
 
-std::wstring ProgramPath() {
-    std::string path = ORVANE_CONSOLE_PROGRAM;
+std::wstring BuiltPath(std::string path) {
     // Under Wine the build tree's Unix path is reached through drive Z:.
     if (!path.empty() && path.front() == '/') path = "Z:" + path;
     return std::wstring(path.begin(), path.end());
 }
+
+std::wstring ProgramPath() { return BuiltPath(ORVANE_CONSOLE_PROGRAM); }
 
 std::string ReadAll(HANDLE pipe) {
     std::string text;
@@ -46,7 +49,8 @@ std::string ReadAll(HANDLE pipe) {
 }
 
 // Runs the program with `arguments` (already quoted as needed) and `input` on standard input.
-ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = {}) {
+ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = {},
+                      const std::wstring& path = ProgramPath()) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
     if (!CreatePipe(&inRead, &inWrite, &inherit, 0) ||
@@ -62,7 +66,6 @@ ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = 
     startup.hStdInput = inRead;
     startup.hStdOutput = outWrite;
     startup.hStdError = errWrite;
-    const std::wstring path = ProgramPath();
     std::wstring commandLine = L"\"" + path + L"\" " + arguments;
     PROCESS_INFORMATION started{};
     const bool ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
@@ -86,6 +89,33 @@ ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = 
     CloseHandle(outRead);
     CloseHandle(errRead);
     return run;
+}
+
+// A running process of the program file `program`, opened to be waited on and ended; null when
+// none runs.
+HANDLE ProcessOf(const std::filesystem::path& program) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE found = nullptr;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (bool more = Process32FirstW(snapshot, &entry); more && found == nullptr;
+         more = Process32NextW(snapshot, &entry)) {
+        HANDLE process =
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                        entry.th32ProcessID);
+        if (process == nullptr) continue;
+        wchar_t image[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, image, &length) &&
+            lstrcmpiW(image, program.wstring().c_str()) == 0) {
+            found = process;
+        } else {
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 std::string FileBytes(const std::filesystem::path& file) {
@@ -126,6 +156,46 @@ TEST_F(ConsoleProgramTest, HelpVersionAndUsageFaults) {
             << run.err;
     }
     EXPECT_EQ(StoredRows(), std::nullopt) << "help and usage faults leave the registry alone";
+}
+
+// Typing Orvane_Config in a console with no command opens the window program from the folder the
+// console program is in; without one there it says so, into a pipe too.
+TEST_F(ConsoleProgramTest, WithoutCommandAndWithoutTheWindowProgramBesideItFails) {
+    testing::TempFolder folder;
+    const std::filesystem::path console = folder / "Orvane_Config.com";
+    std::filesystem::copy_file(std::filesystem::path(ProgramPath()), console);
+
+    const ProgramRun alone = RunProgram(L"", {}, console.wstring());
+    EXPECT_EQ(alone.status, 1u) << "nothing to start";
+    EXPECT_EQ(alone.out, "");
+    EXPECT_EQ(alone.err, "Orvane_Config.exe could not be started.\n");
+}
+
+// Not run yet: under Wine the started window program kept this test from ending (see the
+// commit that brings it).
+TEST_F(ConsoleProgramTest, DISABLED_WithoutCommandStartsTheWindowProgramBesideIt) {
+    testing::TempFolder folder;
+    const std::filesystem::path console = folder / "Orvane_Config.com";
+    const std::filesystem::path window = folder / "Orvane_Config.exe";
+    std::filesystem::copy_file(std::filesystem::path(ProgramPath()), console);
+    std::filesystem::copy_file(std::filesystem::path(BuiltPath(ORVANE_WINDOW_PROGRAM)), window);
+    // An account saved, so that the window shows without the first start's notice.
+    ASSERT_EQ(RunProgram(L"add alice", "a\n").status, 0u);
+    const ProgramRun started = RunProgram(L"", {}, console.wstring());
+    EXPECT_EQ(started.status, 0u) << started.err;
+    EXPECT_EQ(started.out, "");
+    EXPECT_EQ(started.err, "");
+    HANDLE running = nullptr;
+    for (int tries = 0; tries < 600 && running == nullptr; ++tries) {
+        running = ProcessOf(window);
+        if (running == nullptr) Sleep(100);
+    }
+    ASSERT_NE(running, nullptr) << "the window program beside the console program did not start";
+    // It keeps running on its own: the console program does not wait for its window.
+    EXPECT_EQ(WaitForSingleObject(running, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    TerminateProcess(running, 0);
+    WaitForSingleObject(running, 30000);
+    CloseHandle(running);
 }
 
 TEST_F(ConsoleProgramTest, AddListRemoveThroughPipesInUtf8) {

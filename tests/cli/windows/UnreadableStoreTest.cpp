@@ -1,0 +1,130 @@
+// The commands against a settings key the registry refuses. Wine does not enforce registry
+// rights, so the refusal is injected over the real registry, and the commands run in-process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CommandConsole.h"
+#include "cli/CommandLine.h"
+#include "crypto/mdlAES.h"
+#include "export/PlatformFileSystem.h"
+#include "platform/Registry.h"
+#include "store/StoredSettings.h"
+#include "tests/support/FailingRegistry.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestStore.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+
+// Standard output and error kept; input is a pipe holding `input`; files are real.
+class CapturedConsole final : public CommandConsole {
+  public:
+    explicit CapturedConsole(std::u16string input) : input_(std::move(input)) {}
+
+    void WriteOut(const std::u16string& text) override { out += text; }
+    void WriteError(const std::u16string& text) override { err += text; }
+    bool InputIsTerminal() override { return false; }
+    std::optional<std::u16string> ReadHiddenLine(const std::u16string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> ReadInputLine() override {
+        if (input_.empty()) return std::nullopt;
+        return std::exchange(input_, {});
+    }
+    std::optional<std::string> ReadWholeFile(const std::u16string& path) override {
+        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::u16string AbsolutePath(const std::u16string& path) override {
+        return std::filesystem::absolute(std::filesystem::path(path)).u16string();
+    }
+
+    std::u16string out, err;
+
+  private:
+    std::u16string input_;
+};
+
+std::u16string SystemText(DWORD status) {
+    wchar_t buffer[512] = {};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, status,
+                       0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST(UnreadableStoreTest, EveryCommandGivesTheAdviceAndWritesNothing) {
+    testing::TestStore store(testing::SettingsKeys());
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(u"OValice\0a\0\0"s, GetPassPhrase()));
+    const ByteArray before =
+        RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {});
+    ASSERT_TRUE(before);
+    const std::u16string advice =
+        u"The saved accounts could not be read from the registry key "
+        u"HKEY_CURRENT_USER\\Software\\Orvane. " +
+        SystemText(ERROR_ACCESS_DENIED) +
+        u" Check that you may read this key, then start Orvane Config again.\n";
+
+    testing::TempFolder files;
+    std::ofstream(files / "new.csv", std::ios::binary) << "login,password\r\nbob,b\r\n";
+    const std::u16string csv = (files / "new.csv").u16string();
+    const std::u16string exportTo = (files / "usb").u16string();
+    std::filesystem::create_directory(files / "usb");
+
+    struct Case {
+        std::vector<std::u16string> arguments;
+        std::u16string input;
+        std::u16string after = {};  // what the command says after the advice
+    };
+    const Case commands[] = {
+        {{u"list"}, u""},
+        {{u"add", u"bob"}, u"b"},
+        {{u"remove", u"alice"}, u""},
+        {{u"import", csv}, u"", u"Nothing was imported.\n"},
+        {{u"export", exportTo}, u""},
+    };
+    const testing::RegistryFault faults[] = {
+        {kCurrentUser, kSettingsKey, u""},      // the key cannot be opened
+        {kCurrentUser, kSettingsKey, u"Data"},  // the accounts cannot be read
+    };
+    for (const testing::RegistryFault& fault : faults) {
+        for (const Case& command : commands) {
+            SCOPED_TRACE(std::filesystem::path(command.arguments[0]).string() + " with " +
+                         (fault.value.empty() ? "the key" : "Data") + " refused");
+            CapturedConsole console(command.input);
+            CommandServices services{console,
+                                     [&] {
+                                         return std::make_unique<testing::FailingRegistry>(
+                                             store.registry(), std::vector{fault});
+                                     },
+                                     [](MessageBoxApi&) { return OpenPlatformFileSystem(); },
+                                     u"Orvane_Config"};
+            EXPECT_EQ(RunCommandLine(command.arguments, services), 1);
+            EXPECT_EQ(console.err, advice + command.after);
+            EXPECT_EQ(console.out, u"");
+            EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+                      before);
+            EXPECT_FALSE(std::filesystem::exists(files / "usb" / "Orvane-USB"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane
