@@ -171,8 +171,9 @@ TEST_F(ConsoleProgramTest, WithoutCommandAndWithoutTheWindowProgramBesideItFails
     EXPECT_EQ(alone.err, "Orvane_Config.exe could not be started.\n");
 }
 
-// Not run yet: under Wine the started window program kept this test from ending (see the
-// commit that brings it).
+// Not run yet: under Wine this test hangs after the window program has started, even once that
+// program is ended, and the cause is not found. Wine hands the test's own output on to the
+// programs it starts, so a window program left running also holds the test runner's output open.
 TEST_F(ConsoleProgramTest, DISABLED_WithoutCommandStartsTheWindowProgramBesideIt) {
     testing::TempFolder folder;
     const std::filesystem::path console = folder / "Orvane_Config.com";
