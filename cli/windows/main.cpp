@@ -28,8 +28,10 @@ int StartWindowProgram() {
     // open would hold up a script that reads it to its end.
     startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+    // Nor this program's console: Wine would keep the console's host, and with it the caller's
+    // pipes, alive for as long as the window program runs.
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                        nullptr, nullptr, &startup, &started)) {
         // On a console or into a pipe or a file alike.
         orvane::ConsoleWindow().WriteError(u"Orvane_Config.exe could not be started.\n");
         return orvane::kExitFailed;

@@ -118,6 +118,41 @@ HANDLE ProcessOf(const std::filesystem::path& program) {
     return found;
 }
 
+// Whether any process of the file name `name` runs, wherever its file is.
+bool AnyProcessNamed(const wchar_t* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    bool found = false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (bool more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry)) {
+        found = lstrcmpiW(entry.szExeFile, name) == 0;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+// Ends the process it holds when it goes, so that a failed check leaves no window program behind
+// to hold the test runner's output open.
+class EndsProcess {
+  public:
+    EndsProcess() = default;
+    EndsProcess(const EndsProcess&) = delete;
+    EndsProcess& operator=(const EndsProcess&) = delete;
+    ~EndsProcess() {
+        if (process_ == nullptr) return;
+        TerminateProcess(process_, 0);
+        WaitForSingleObject(process_, 30000);
+        CloseHandle(process_);
+    }
+    void Hold(HANDLE process) { process_ = process; }
+    HANDLE get() const { return process_; }
+
+  private:
+    HANDLE process_ = nullptr;
+};
+
 std::string FileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
@@ -171,10 +206,9 @@ TEST_F(ConsoleProgramTest, WithoutCommandAndWithoutTheWindowProgramBesideItFails
     EXPECT_EQ(alone.err, "Orvane_Config.exe could not be started.\n");
 }
 
-// Not run yet: under Wine this test hangs after the window program has started, even once that
-// program is ended, and the cause is not found. Wine hands the test's own output on to the
-// programs it starts, so a window program left running also holds the test runner's output open.
-TEST_F(ConsoleProgramTest, DISABLED_WithoutCommandStartsTheWindowProgramBesideIt) {
+// With no command it starts the window program beside it and returns at once, leaving it running.
+TEST_F(ConsoleProgramTest, WithoutCommandStartsTheWindowProgramBesideIt) {
+    ASSERT_FALSE(AnyProcessNamed(L"Orvane_Config.exe")) << "a window program is left from before";
     testing::TempFolder folder;
     const std::filesystem::path console = folder / "Orvane_Config.com";
     const std::filesystem::path window = folder / "Orvane_Config.exe";
@@ -183,20 +217,18 @@ TEST_F(ConsoleProgramTest, DISABLED_WithoutCommandStartsTheWindowProgramBesideIt
     // An account saved, so that the window shows without the first start's notice.
     ASSERT_EQ(RunProgram(L"add alice", "a\n").status, 0u);
     const ProgramRun started = RunProgram(L"", {}, console.wstring());
+    EndsProcess running;
+    for (int tries = 0; tries < 600 && running.get() == nullptr; ++tries) {
+        running.Hold(ProcessOf(window));
+        if (running.get() == nullptr) Sleep(100);
+    }
     EXPECT_EQ(started.status, 0u) << started.err;
     EXPECT_EQ(started.out, "");
     EXPECT_EQ(started.err, "");
-    HANDLE running = nullptr;
-    for (int tries = 0; tries < 600 && running == nullptr; ++tries) {
-        running = ProcessOf(window);
-        if (running == nullptr) Sleep(100);
-    }
-    ASSERT_NE(running, nullptr) << "the window program beside the console program did not start";
+    ASSERT_NE(running.get(), nullptr)
+        << "the window program beside the console program did not start";
     // It keeps running on its own: the console program does not wait for its window.
-    EXPECT_EQ(WaitForSingleObject(running, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    TerminateProcess(running, 0);
-    WaitForSingleObject(running, 30000);
-    CloseHandle(running);
+    EXPECT_EQ(WaitForSingleObject(running.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST_F(ConsoleProgramTest, AddListRemoveThroughPipesInUtf8) {
