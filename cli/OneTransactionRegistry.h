@@ -1,7 +1,7 @@
 // The store as a command sees it: from the load to the save, one write transaction.
 #pragma once
 
-#include "platform/RegistryApi.h"
+#include "platform/ForwardingRegistry.h"
 
 namespace orvane {
 
@@ -10,28 +10,10 @@ namespace orvane {
 // the save take of their own join: the save's compare then sees what the load read, and no
 // other writer comes in between. Commit ends it. One left open is never committed: the store
 // drops it when the program closes it, and nothing the command did is kept.
-class OneTransactionRegistry final : public RegistryApi {
+class OneTransactionRegistry final : public ForwardingRegistry {
   public:
-    explicit OneTransactionRegistry(RegistryApi& real) : real_(real) {}
+    explicit OneTransactionRegistry(RegistryApi& real) : ForwardingRegistry(real), real_(real) {}
 
-    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        return real_.OpenKey(root, path, key);
-    }
-    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        return real_.CreateKey(root, path, key);
-    }
-    RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
-                         std::uint8_t* data, std::uint32_t& size) override {
-        return real_.QueryValue(key, name, type, data, size);
-    }
-    RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
-                       const std::uint8_t* data, std::uint32_t size) override {
-        return real_.SetValue(key, name, type, data, size);
-    }
-    void CloseKey(RegKey key) override { real_.CloseKey(key); }
-    RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
-        return real_.DeleteKey(root, path);
-    }
     // A store that cannot be locked for writing (busy past the wait, read-only) reads as one
     // that cannot be read: the load then says why in the store's own words.
     StoreCheck CheckUserStore() override {
@@ -44,10 +26,6 @@ class OneTransactionRegistry final : public RegistryApi {
     }
     // A command never answers the damaged question Yes; should one, it would begin only after.
     bool SetAsideUserStore() override { return false; }
-    RegFailure LastFailure() const override { return real_.LastFailure(); }
-    std::u16string FailureAdvice(const RegFailure& failure) const override {
-        return real_.FailureAdvice(failure);
-    }
     RegStatus BeginWriteTransaction() override { return open_ ? kRegOk : kNotBegun; }
     RegStatus EndWriteTransaction() override { return open_ ? kRegOk : kNotBegun; }
 

@@ -1,7 +1,7 @@
 // Forwards every call to a real registry, counting the keys asked for and those left open.
 #pragma once
 
-#include "tests/support/ForwardingRegistry.h"
+#include "platform/ForwardingRegistry.h"
 
 namespace orvane::testing {
 

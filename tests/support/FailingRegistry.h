@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ForwardingRegistry.h"
+#include "platform/ForwardingRegistry.h"
 
 namespace orvane::testing {
 

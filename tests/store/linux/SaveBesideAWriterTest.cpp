@@ -5,11 +5,11 @@
 #include <string>
 
 #include "crypto/mdlAES.h"
+#include "platform/ForwardingRegistry.h"
 #include "platform/Registry.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "store/AccountTable.h"
 #include "store/StoredSettings.h"
-#include "tests/support/ForwardingRegistry.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,7 +20,7 @@ using namespace std::string_literals;
 
 // When the save opens the key to write, right after its compare, the other program stores
 // accounts of its own.
-class WriterInBetween final : public testing::ForwardingRegistry {
+class WriterInBetween final : public ForwardingRegistry {
   public:
     WriterInBetween(RegistryApi& real, RegistryApi& other)
         : ForwardingRegistry(real), other_(other) {}

@@ -1,9 +1,10 @@
-// Forwards every call to a real registry: the base of test registries that watch or change a few.
+// Forwards every call to a real registry: the base of registries that watch or change a few calls
+// (a command's single transaction, the tests' counting and failing registries).
 #pragma once
 
 #include "platform/RegistryApi.h"
 
-namespace orvane::testing {
+namespace orvane {
 
 class ForwardingRegistry : public RegistryApi {
   public:
@@ -40,4 +41,4 @@ class ForwardingRegistry : public RegistryApi {
     RegistryApi& real_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane
