@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
+#include "tests/cli/windows/BuiltPrograms.h"
 #include "tests/support/AccountRows.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
@@ -31,13 +32,8 @@ struct ProgramRun {
     std::string out, err;
 };
 
-std::wstring BuiltPath(std::string path) {
-    // Under Wine the build tree's Unix path is reached through drive Z:.
-    if (!path.empty() && path.front() == '/') path = "Z:" + path;
-    return std::wstring(path.begin(), path.end());
-}
-
-std::wstring ProgramPath() { return BuiltPath(ORVANE_CONSOLE_PROGRAM); }
+using testing::BuiltPath;
+std::wstring ProgramPath() { return testing::ConsoleProgramPath(); }
 
 std::string ReadAll(HANDLE pipe) {
     std::string text;
