@@ -16,7 +16,9 @@
 #include "platform/Registry.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
+#include "tests/cli/windows/BuiltPrograms.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/SelfLinkedKey.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -31,13 +33,8 @@ struct ProgramRun {
     std::string out, err;
 };
 
-std::wstring BuiltPath(std::string path) {
-    // Under Wine the build tree's Unix path is reached through drive Z:.
-    if (!path.empty() && path.front() == '/') path = "Z:" + path;
-    return std::wstring(path.begin(), path.end());
-}
-
-std::wstring ProgramPath() { return BuiltPath(ORVANE_CONSOLE_PROGRAM); }
+using testing::BuiltPath;
+std::wstring ProgramPath() { return testing::ConsoleProgramPath(); }
 
 std::string ReadAll(HANDLE pipe) {
     std::string text;
@@ -293,6 +290,46 @@ TEST_F(ConsoleProgramTest, ExportMakesTheFolderAndReplacesOnlyWhenTold) {
     EXPECT_EQ(again.status, 1u);
     EXPECT_NE(again.err.find("is there already. Give --replace"), std::string::npos) << again.err;
     EXPECT_EQ(RunProgram(L"export " + dir + L" --replace").status, 0u);
+}
+
+// The system's words for `status`, in UTF-8 as the program writes them into a pipe.
+std::string SystemText(LSTATUS status) {
+    wchar_t wide[512] = {};
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(status), 0, wide,
+                                        static_cast<DWORD>(std::size(wide)), nullptr);
+    std::string text(static_cast<std::size_t>(length) * 3, '\0');
+    text.resize(static_cast<std::size_t>(
+        WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text.data(),
+                            static_cast<int>(text.size()), nullptr, nullptr)));
+    text.erase(text.find_last_not_of("\r\n ") + 1);
+    return text;
+}
+
+// A settings key the registry itself refuses to open (a link to itself, as Wine enforces no
+// rights to refuse with): each command says why, ends with 1 and writes nothing.
+TEST_F(ConsoleProgramTest, AKeyTheRegistryRefusesFailsEachCommandAndWritesNothing) {
+    testing::SelfLinkedKey looped(L"Software\\Orvane");
+    ASSERT_EQ(looped.MadeStatus(), ERROR_SUCCESS);
+    const LSTATUS refusal = looped.OpenStatus();
+    // Not found would be read as an empty store.
+    ASSERT_NE(refusal, ERROR_SUCCESS);
+    ASSERT_NE(refusal, ERROR_FILE_NOT_FOUND);
+    const std::string advice =
+        "The saved accounts could not be read from the registry key "
+        "HKEY_CURRENT_USER\\Software\\Orvane. " +
+        SystemText(refusal) +
+        " Check that you may read this key, then start Orvane Config again.\n";
+
+    for (const auto& [arguments, input] :
+         {std::pair{L"list", ""}, std::pair{L"add bob", "b\n"}, std::pair{L"remove bob", ""}}) {
+        SCOPED_TRACE(std::filesystem::path(arguments).string());
+        const ProgramRun run = RunProgram(arguments, input);
+        EXPECT_EQ(run.status, 1u);
+        EXPECT_EQ(run.err, advice);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(looped.OpenStatus(), refusal) << "the key was replaced";
+    }
 }
 
 }  // namespace
