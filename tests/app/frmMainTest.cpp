@@ -264,7 +264,7 @@ TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
               Bytes(2, 0));
 }
 
-TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
+TEST_F(frmMainTest, ClosingWithTheSessionOrForAnyOtherReasonNeitherAsksNorSaves) {
     Start();
     toolkit.messages.clear();
     AppendAccount(u"anna", u"a");
