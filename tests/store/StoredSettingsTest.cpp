@@ -416,21 +416,38 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
     EXPECT_EQ(Start()->text, kFirstRunNotice);
 }
 
-// Each write the save makes, refused as the registry refuses it without rights.
+// Each write the save makes, refused as the registry refuses it without rights: the user is
+// told, the process and the table stay for another try, and the store holds what the writes
+// that did take left (the other value written, nothing undone).
 TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
-    for (const char16_t* refused : {u"Data", u"DataVersion"}) {
-        SCOPED_TRACE(std::string(refused, refused + 4));
+    const Bytes saved = Protect(u"OVanna\0pa\0\0"s);
+    struct Case {
+        const char16_t* refused;
+        Bytes dataAfter;
+        std::int32_t versionAfter;
+    };
+    const Case cases[] = {
+        {u"Data", Bytes{0}, 1},
+        {u"DataVersion", saved, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.refused, c.refused + 4));
         reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 7);
         Start();
         AppendAccount(u"anna", u"pa");
         ScriptedToolkit toolkit;
-        FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, refused, 5, true}});
+        FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, c.refused, 5, true}});
         EXPECT_FALSE(Save(toolkit, &failing));
         ASSERT_EQ(toolkit.messages.size(), 1u);
         EXPECT_EQ(toolkit.messages[0].text, u"Settings could not be saved.");
         EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
         EXPECT_EQ(AccountCount, 0) << "the table is kept for another try";
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
+        EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0),
+                  c.versionAfter);
+
     }
 }
 
