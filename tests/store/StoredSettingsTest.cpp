@@ -448,6 +448,12 @@ TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
         EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0),
                   c.versionAfter);
 
+        // Once the store takes writes again, the next save stores the table.
+        ScriptedToolkit retry;
+        EXPECT_TRUE(Save(retry));
+        EXPECT_TRUE(retry.messages.empty());
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), saved);
+        EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 1);
     }
 }
 
