@@ -311,9 +311,15 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
         if (text != u"OV") RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
         if (!transaction.End()) break;
-        saved = RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data &&
-                (text == u"OV" ||
-                 RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1);
+        const bool dataKept =
+            RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data;
+        const bool versionKept = text != u"OV" && RegReadDword(registry, kCurrentUser, kSettingsKey,
+                                                               kDataVersion, 0) == 1;
+        saved = dataKept && (text == u"OV" || versionKept);
+        // A write that took is this program's own: the next save must not ask about it as
+        // another program's change.
+        if (dataKept) loaded.data = RegValue{kRegBinary, *data};
+        if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
         break;
     }
 

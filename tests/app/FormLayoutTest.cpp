@@ -109,31 +109,41 @@ TextExtent WideFont(std::u16string_view caption, double points, double dpi) {
 }
 
 TEST(FormLayoutTest, TheFontIsTheLargestSizeUpToTheSystemsAtWhichEveryCaptionFits) {
-    for (const FormDescription* form : {&frmMainDescription(), &frmLoginDescription()}) {
-        for (const int dpi : kDpis) {
-            SCOPED_TRACE(std::string(form->name) + " at " + std::to_string(dpi));
-            const double scale = dpi / 96.0;
-            const CaptionMargins margins{8 * scale, 4 * scale, 0, 0};
-            const auto measure = [dpi](std::u16string_view caption, double points) {
-                return WideFont(caption, points, dpi);
-            };
-            const auto allFit = [&](double points) {
-                for (const ControlDescription& control : form->controls) {
-                    if (control.caption.empty()) continue;
-                    const bool button = control.kind == ControlKind::PushButton;
-                    const TextExtent extent = measure(control.caption, points);
-                    const double room = TwipsToPixels(CaptionRoom(*form, control), dpi);
-                    if (extent.width > room - (button ? margins.buttonWidth : 0)) return false;
-                }
-                return true;
-            };
-            const double size = FittingFontSize(*form, dpi, 12, margins, measure);
-            EXPECT_LT(size, 12);
-            EXPECT_TRUE(allFit(size)) << size;
-            EXPECT_FALSE(allFit(size + kFontStepPoints)) << size;
-            EXPECT_EQ(size * 2, static_cast<int>(size * 2)) << "whole half points";
-        }
+    // With the wide font a character takes 0.8 pixels per point at 100%, and as many more as
+    // the scale; buttons keep 8 pixels (at 100%) of their width for margins. The caption that
+    // leaves the least room decides, and the size is the largest half point under its limit:
+    //   main window: "USB Export", 10 characters in 975 twips less the margins: 65 - 8 pixels
+    //     at 96 DPI, 8 points take 64 pixels, 7 points 56 (81 - 10, 98 - 12 and 130 - 16 at
+    //     120, 144 and 192 DPI: 7.1, 7.17 and 7.125 points at most);
+    //     "Following accounts are stored:" (30 characters in 2775 twips) would allow 7.7.
+    //   dialog: "Retype Password:", 16 characters in the 1410 twips before its box: 94 pixels
+    //     at 96 DPI, 7.34 points at most (118, 141 and 188 pixels: 7.375, 7.34 and 7.34).
+    struct Case {
+        const FormDescription& form;
+        int dpi;
+        double points;
+    };
+    const Case cases[] = {
+        {frmMainDescription(), 96, 7},   {frmMainDescription(), 120, 7},
+        {frmMainDescription(), 144, 7},  {frmMainDescription(), 192, 7},
+        {frmLoginDescription(), 96, 7},  {frmLoginDescription(), 120, 7},
+        {frmLoginDescription(), 144, 7}, {frmLoginDescription(), 192, 7},
+    };
+    for (const Case& c : cases) {
+        const double scale = c.dpi / 96.0;
+        const CaptionMargins margins{8 * scale, 4 * scale, 0, 0};
+        const auto measure = [&c](std::u16string_view caption, double points) {
+            return WideFont(caption, points, c.dpi);
+        };
+        EXPECT_EQ(FittingFontSize(c.form, c.dpi, 12, margins, measure), c.points)
+            << c.form.name << " at " << c.dpi;
     }
+    // Without the button margins the main window's label decides: 7.5 points.
+    EXPECT_EQ(FittingFontSize(frmMainDescription(), 96, 12, {},
+                              [](std::u16string_view caption, double points) {
+                                  return WideFont(caption, points, 96);
+                              }),
+              7.5);
 
     const auto narrow = [](std::u16string_view caption, double points) {
         return TextExtent{static_cast<double>(caption.size()) * points * 0.1, points};

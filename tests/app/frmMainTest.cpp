@@ -55,14 +55,6 @@ class frmMainTest : public ::testing::Test {
                        EncryptText(accountText, GetPassPhrase()));
     }
     void Start() { window.Load(form); }
-    bool Ends(std::string_view control) {
-        try {
-            window.Click(form, control);
-        } catch (const ProcessEnded&) {
-            return true;
-        }
-        return false;
-    }
     std::u16string SavedText() {
         return DecryptText(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
                            GetPassPhrase());
@@ -213,36 +205,6 @@ TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheS
     ExpectNothingSelected();
 }
 
-TEST_F(frmMainTest, SaveStoresTheTableAndEnds) {
-    Stored(u"OVanna\0a\0\0bob\0b\0\0"s);
-    Start();
-    form.UserSelects(window, u"bob");
-    window.Click(form, "cmdDelete");
-    EXPECT_TRUE(Ends("cmdSave"));
-    EXPECT_TRUE(toolkit.messages.empty()) << "no closing question";
-    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
-}
-
-TEST_F(frmMainTest, DeletingEveryAccountThenSavingStoresTheEmptyMarker) {
-    Stored(u"OVanna\0a\0\0"s);
-    Start();
-    form.UserSelects(window, u"anna");
-    window.Click(form, "cmdDelete");
-    EXPECT_TRUE(Ends("cmdSave"));
-    EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
-              Bytes(2, 0));
-}
-
-TEST_F(frmMainTest, CancelEndsWithoutWritingOrAsking) {
-    Stored(u"OVanna\0a\0\0"s);
-    Start();
-    form.UserSelects(window, u"anna");
-    window.Click(form, "cmdDelete");
-    EXPECT_TRUE(Ends("cmdCancel"));
-    EXPECT_TRUE(toolkit.messages.empty());
-    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
-}
-
 TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
     Stored(u"OVanna\0a\0\0"s);
     Start();
@@ -264,7 +226,7 @@ TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
               Bytes(2, 0));
 }
 
-TEST_F(frmMainTest, ClosingWithTheSessionAsksAndSavesNothing) {
+TEST_F(frmMainTest, ClosingWithTheSessionOrForAnyOtherReasonNeitherAsksNorSaves) {
     Start();
     toolkit.messages.clear();
     AppendAccount(u"anna", u"a");
@@ -290,53 +252,115 @@ TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
     EXPECT_FALSE(form.closed);
 }
 
-// Accounts another program saved while the window was open are replaced only on Yes, by either
-// way of saving; No keeps them and the window open.
-TEST_F(frmMainTest, BothWaysOfSavingAskBeforeReplacingWhatAnotherProgramSaved) {
+// Every way of ending from the window once the user deleted accounts: Save and Cancel end the
+// process without a question, Save storing the table as it is now (deleted entries left out);
+// accounts another program saved meanwhile are replaced only on Yes, by either way of saving,
+// and No keeps them and the window open.
+TEST_F(frmMainTest, EveryWayOfEndingStoresTheTableOnlyWhenItMay) {
+    enum class Way { SaveButton, CancelButton, CloseBox };
+    // The accounts stored before the start, the other program's, the table as the user left it
+    // (anna), or the marker for no accounts.
+    enum class Holds { Kept, Other, Table, Empty };
     struct Case {
         const char* name;
-        bool closeBox;  // else the Save button
-        MessageAnswer answer;
+        std::vector<std::u16string> deleted;
+        bool changedElsewhere;  // another program saves while the window is open
+        Way way;
+        MessageAnswer answer;  // to the question about the other program's change
+        bool ends;
+        Holds data;  // what Data holds afterwards
     };
+    const MessageAnswer none = MessageAnswer::Ok;  // no question is asked
     const Case cases[] = {
-        {"Save, Yes", false, MessageAnswer::Yes},
-        {"Save, No", false, MessageAnswer::No},
-        {"close box, Yes", true, MessageAnswer::Yes},
-        {"close box, No", true, MessageAnswer::No},
+        {"Save", {u"bob"}, false, Way::SaveButton, none, true, Holds::Table},
+        {"Save with every account deleted",
+         {u"bob", u"anna"},
+         false,
+         Way::SaveButton,
+         none,
+         true,
+         Holds::Empty},
+        {"Cancel", {u"bob"}, false, Way::CancelButton, none, true, Holds::Kept},
+        {"Cancel after another program saved",
+         {u"bob"},
+         true,
+         Way::CancelButton,
+         none,
+         true,
+         Holds::Other},
+        {"Save, Yes", {u"bob"}, true, Way::SaveButton, MessageAnswer::Yes, true, Holds::Table},
+        {"Save, No", {u"bob"}, true, Way::SaveButton, MessageAnswer::No, false, Holds::Other},
+        {"close box, Yes", {u"bob"}, true, Way::CloseBox, MessageAnswer::Yes, true, Holds::Table},
+        {"close box, No", {u"bob"}, true, Way::CloseBox, MessageAnswer::No, false, Holds::Other},
     };
+    const std::u16string kept = u"OVanna\0a\0\0bob\0b\0\0"s;
     const Bytes other = *EncryptText(u"OVcleo\0c\0\0"s, GetPassPhrase());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         toolkit.messages.clear();
-        Stored(u"OVanna\0a\0\0"s);
+        Stored(kept);
         frmMain opened{Services{toolkit, store.registry(), files}};
         opened.Load(form);
-        form.UserSelects(opened, u"anna");
-        opened.Click(form, "cmdDelete");
-        RegWriteBinary(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", other);
+        for (const std::u16string& login : c.deleted) {
+            form.UserSelects(opened, login);
+            opened.Click(form, "cmdDelete");
+        }
+        if (c.changedElsewhere) {
+            RegWriteBinary(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", other);
+        }
 
+        // A question the case does not expect finds no answer and fails the test.
+        toolkit.answers.clear();
+        if (c.way == Way::CloseBox) toolkit.answers.push_back(MessageAnswer::Yes);
+        const bool asksAboutTheChange = c.changedElsewhere && c.way != Way::CancelButton;
+        if (asksAboutTheChange) toolkit.answers.push_back(c.answer);
         bool ended = false;
         try {
-            if (c.closeBox) {
-                toolkit.answers = {MessageAnswer::Yes, c.answer};
-                EXPECT_FALSE(opened.QueryClose(form, CloseReason::UserCommand));
-            } else {
-                toolkit.answers = {c.answer};
-                opened.Click(form, "cmdSave");
+            switch (c.way) {
+                case Way::CloseBox:
+                    EXPECT_FALSE(opened.QueryClose(form, CloseReason::UserCommand));
+                    break;
+                case Way::SaveButton:
+                    opened.Click(form, "cmdSave");
+                    break;
+                case Way::CancelButton:
+                    opened.Click(form, "cmdCancel");
+                    break;
             }
         } catch (const ProcessEnded&) {
             ended = true;
         }
 
-        ASSERT_EQ(toolkit.messages.size(), c.closeBox ? 2u : 1u);
-        const testing::ShownMessage& asked = toolkit.messages.back();
-        EXPECT_EQ(asked.text, kChangedElsewhereQuestion);
-        EXPECT_EQ(asked.buttons, MessageButtons::YesNoDefaultNo);
-        EXPECT_EQ(ended, c.answer == MessageAnswer::Yes);
-        EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
-                  c.answer == MessageAnswer::Yes ? Bytes(2, 0) : other);
+        std::vector<std::u16string> asked;
+        for (const testing::ShownMessage& shown : toolkit.messages) asked.push_back(shown.text);
+        std::vector<std::u16string> expectedAsked;
+        if (c.way == Way::CloseBox) expectedAsked.push_back(u"Save Settings?");
+        if (asksAboutTheChange) expectedAsked.push_back(kChangedElsewhereQuestion);
+        ASSERT_EQ(asked, expectedAsked);
+        if (asksAboutTheChange) {
+            EXPECT_EQ(toolkit.messages.back().buttons, MessageButtons::YesNoDefaultNo);
+        }
+        EXPECT_EQ(ended, c.ends);
+        switch (c.data) {
+            case Holds::Kept:
+                EXPECT_EQ(SavedText(), kept);
+                break;
+            case Holds::Other:
+                EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+                          other);
+                break;
+            case Holds::Table:
+                EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
+                break;
+            case Holds::Empty:
+                EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
+                          Bytes(2, 0));
+                break;
+        }
         EXPECT_FALSE(form.closed);
-        EXPECT_TRUE(form.Items().empty()) << "the list as the user left it";
+        if (!c.ends) {
+            EXPECT_EQ(form.Items(), (Items{u"anna"})) << "the list as the user left it";
+        }
     }
 }
 

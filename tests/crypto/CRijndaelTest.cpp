@@ -346,18 +346,22 @@ TEST(CRijndaelContainerTest, ResultsDoNotDependOnEarlierCallsOrChangeArguments) 
     const Bytes message = FromHex("48656c6c6f2c20776f726c64");
     const Bytes otherPassword = FromHex("ff");
     CRijndael reused;
-    const ByteArray messageArgument = message;
-    const ByteArray passwordArgument = kPassword;
+    // Arguments the caller may change, so that a cipher that wrote into them (through a cast)
+    // would be seen; each is compared with a copy made before the calls.
+    ByteArray messageArgument = message;
+    ByteArray passwordArgument = kPassword;
     EXPECT_FALSE(reused.DecryptData(Bytes(33, 1), kPassword).has_value());
     const ByteArray first = reused.EncryptData(messageArgument, otherPassword);
     const ByteArray second = reused.EncryptData(messageArgument, passwordArgument);
     EXPECT_EQ(first, CRijndael().EncryptData(message, otherPassword));
     EXPECT_EQ(second, CRijndael().EncryptData(message, kPassword));
-    const ByteArray containerArgument = second;
+    ASSERT_TRUE(second.has_value());
+    ByteArray containerArgument = second;
+    const Bytes containerBefore = *second;
     EXPECT_EQ(reused.DecryptData(containerArgument, passwordArgument), message);
-    EXPECT_EQ(messageArgument, message);
+    EXPECT_EQ(messageArgument, FromHex("48656c6c6f2c20776f726c64"));
     EXPECT_EQ(passwordArgument, kPassword);
-    EXPECT_EQ(containerArgument, second);
+    EXPECT_EQ(containerArgument, containerBefore);
 }
 
 }  // namespace

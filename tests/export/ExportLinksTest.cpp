@@ -141,27 +141,40 @@ class ExportLinksTest : public ::testing::Test {
     ScriptedChooser chooser;  // the program's folder can be written: never asked
 };
 
-// A link in an old export, to a folder or a file outside it, at any depth.
-struct OldLinkCase {
+// A link made for a case: at a place inside a folder, to a folder or a file outside it or above
+// it.
+struct LinkCase {
     const char* name;
-    const char* link;  // inside Orvane-USB
+    const char* link;  // inside the folder the test puts it in
     const char* target;
     bool relative;  // `target` as written in the link, else a path in the outside folder
 };
 
-void PrintTo(const OldLinkCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const LinkCase& row, std::ostream* out) { *out << row.name; }
 
-class OldExportLinkTest : public ExportLinksTest,
-                          public ::testing::WithParamInterface<OldLinkCase> {};
+std::string LinkCaseName(const ::testing::TestParamInfo<LinkCase>& row) { return row.param.name; }
+
+// Runs the links of a table, each in an export of its own.
+class LinkCaseTest : public ExportLinksTest, public ::testing::WithParamInterface<LinkCase> {
+  protected:
+    // Makes the case's link inside `folder` and returns where it is.
+    fs::path LinkInside(const fs::path& folder) {
+        const LinkCase& row = GetParam();
+        const fs::path link = (folder / row.link).make_preferred();
+        Link(link, row.relative ? fs::path(row.target) : outside / row.target);
+        return link;
+    }
+};
+
+// A link in an old export, at any depth.
+class OldExportLinkTest : public LinkCaseTest {};
 
 TEST_P(OldExportLinkTest, YesRemovesTheLinkAsALinkNeverWhatItPointsTo) {
-    const OldLinkCase& row = GetParam();
     AddSources();
     AddProfile("anna");
     fs::create_directories(ExportFolder() / "old" / "deeper");
     WriteFile(ExportFolder() / "old" / "stale.txt", "stale");
-    const fs::path link = (ExportFolder() / row.link).make_preferred();
-    Link(link, row.relative ? fs::path(row.target) : outside / row.target);
+    const fs::path link = LinkInside(ExportFolder());
     messages.answers = {MessageAnswer::Yes};
 
     Run();
@@ -186,12 +199,12 @@ TEST_P(OldExportLinkTest, YesRemovesTheLinkAsALinkNeverWhatItPointsTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, OldExportLinkTest,
-    ::testing::Values(OldLinkCase{"ToAFolder", "to-outside", "folder", false},
-                      OldLinkCase{"ToAFolderDeepDown", "old/deeper/to-outside", "folder", false},
-                      OldLinkCase{"ToTheWholeOutsideFolder", "old/all", ".", false},
-                      OldLinkCase{"LoopToTheFolderAbove", "old/deeper/up", "..", true},
-                      OldLinkCase{"ToAFile", "secret-link.txt", "secret.txt", false}),
-    [](const ::testing::TestParamInfo<OldLinkCase>& row) { return std::string(row.param.name); });
+    ::testing::Values(LinkCase{"ToAFolder", "to-outside", "folder", false},
+                      LinkCase{"ToAFolderDeepDown", "old/deeper/to-outside", "folder", false},
+                      LinkCase{"ToTheWholeOutsideFolder", "old/all", ".", false},
+                      LinkCase{"LoopToTheFolderAbove", "old/deeper/up", "..", true},
+                      LinkCase{"ToAFile", "secret-link.txt", "secret.txt", false}),
+    LinkCaseName);
 
 TEST_F(ExportLinksTest, ALinkLeftWhereAProfileGoesIsNeverCopiedThrough) {
     AddSources();
@@ -243,25 +256,14 @@ TEST_F(ExportLinksTest, AnOldExportThatIsALinkIsRemovedAsALinkOrNothingIsWritten
 
 // A profile holding a link: to a folder outside, to a file outside, or to a folder above it,
 // which would loop.
-struct ProfileLinkCase {
-    const char* name;
-    const char* link;  // inside the profile
-    const char* target;
-    bool relative;  // `target` as written in the link, else a path in the outside folder
-};
-
-void PrintTo(const ProfileLinkCase& row, std::ostream* out) { *out << row.name; }
-
-class ProfileLinkTest : public ExportLinksTest,
-                        public ::testing::WithParamInterface<ProfileLinkCase> {};
+class ProfileLinkTest : public LinkCaseTest {};
 
 TEST_P(ProfileLinkTest, ALinkIsNeverFollowedIntoTheExport) {
-    const ProfileLinkCase& row = GetParam();
+    const LinkCase& row = GetParam();
     AddSources();
     AddProfile("anna");
     AddProfile("bob");
-    const fs::path link = (skypeData / "anna" / row.link).make_preferred();
-    Link(link, row.relative ? fs::path(row.target) : outside / row.target);
+    const fs::path link = LinkInside(skypeData / "anna");
 
     Run();
 
@@ -282,13 +284,11 @@ TEST_P(ProfileLinkTest, ALinkIsNeverFollowedIntoTheExport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileLinkTest,
-    ::testing::Values(ProfileLinkCase{"ToAFolderOutside", "out", "folder", false},
-                      ProfileLinkCase{"ToAFileOutside", "chatsync/secret.txt", "secret.txt", false},
-                      ProfileLinkCase{"LoopToItsOwnFolder", "chatsync/loop", "..", true},
-                      ProfileLinkCase{"LoopToSkypesFolder", "all", "../..", true}),
-    [](const ::testing::TestParamInfo<ProfileLinkCase>& row) {
-        return std::string(row.param.name);
-    });
+    ::testing::Values(LinkCase{"ToAFolderOutside", "out", "folder", false},
+                      LinkCase{"ToAFileOutside", "chatsync/secret.txt", "secret.txt", false},
+                      LinkCase{"LoopToItsOwnFolder", "chatsync/loop", "..", true},
+                      LinkCase{"LoopToSkypesFolder", "all", "../..", true}),
+    LinkCaseName);
 
 // Paths past the 260 characters that the Windows shell passes over without a word: in a
 // profile, in the whole of Skype's folder, and in an old export to remove. Both builds export

@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
+#include "tests/crypto/RijndaelReference.h"
 #include "tests/export/ExportTestSupport.h"
 #include "tests/support/AccountRows.h"
 
@@ -532,10 +533,20 @@ TEST_F(ExportToUsbTest, TableOfDeletedEntriesOnlyExportsTheMagicAlone) {
 
     Run();
 
-    const ByteArray magicOnly = EncryptText(u"OV", GetPassPhrase());
-    const std::string content = ReadFile(ExportFolder() / "orvane.usb");
-    EXPECT_EQ(content, std::string(magicOnly->begin(), magicOnly->end()));
-    EXPECT_FALSE(content.empty());
+    // One block, read independently of the program's cipher: the length 5, then "OV" in its
+    // byte form (O as a 4-byte word, the last character cut to its low byte), zero fill, under
+    // the launcher's key (the first eight pass phrase characters, each followed by three zero
+    // bytes) through the reference cipher.
+    const Bytes plain =
+        test::FromHex("05000000 4F000000 56 0000000000000000000000000000000000000000000000");
+    ASSERT_EQ(plain.size(), 32u);
+    const std::u16string phrase = GetPassPhrase();
+    Bytes key;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key.insert(key.end(), {static_cast<std::uint8_t>(phrase[i]), 0, 0, 0});
+    }
+    const Bytes block = test::RefEncryptBlock(8, 8, key, plain);
+    EXPECT_EQ(ReadFile(ExportFolder() / "orvane.usb"), std::string(block.begin(), block.end()));
     EXPECT_FALSE(fs::exists(ExportFolder() / "anna"));
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
 }

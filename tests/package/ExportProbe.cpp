@@ -11,21 +11,16 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
-#include <cstdio>
 #include <cstdlib>
+
+#include "tests/package/ProbeSupport.h"
 
 namespace {
 
-bool clicked = false;
+using orvane::probe::Print;
 
-void Print(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+bool clicked = false;
 
 [[noreturn]] void Fail(const QString& why) {
     Print(QStringLiteral("probe failed: ") + why);
@@ -66,31 +61,15 @@ void Look() {
         return;
     }
     if (clicked) return;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const QWindow* window = widget->windowHandle();
-        if (widget->objectName() == QLatin1String("frmMain") && widget->isVisible() &&
-            window != nullptr && window->isExposed()) {
-            clicked = true;
-            // Queued, so that this timer goes on answering while the export runs.
-            QMetaObject::invokeMethod(
-                widget, [widget] { ClickExport(widget); }, Qt::QueuedConnection);
-            return;
-        }
+    if (QWidget* main = orvane::probe::ShownMainWindow()) {
+        clicked = true;
+        // Queued, so that this timer goes on answering while the export runs.
+        QMetaObject::invokeMethod(
+            main, [main] { ClickExport(main); }, Qt::QueuedConnection);
     }
 }
 
-void Start() {
-    // This runs inside QApplication's constructor: start looking from the first event loop.
-    QCoreApplication* application = QCoreApplication::instance();
-    QMetaObject::invokeMethod(
-        application,
-        [application] {
-            auto* timer = new QTimer(application);
-            QObject::connect(timer, &QTimer::timeout, &Look);
-            timer->start(50);
-        },
-        Qt::QueuedConnection);
-}
+void Start() { orvane::probe::LookEvery50Milliseconds(&Look); }
 
 }  // namespace
 

@@ -4,21 +4,15 @@
 // "main window: <title>" and ends the process with status 0.
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
-#include <cstdio>
 #include <cstdlib>
+
+#include "tests/package/ProbeSupport.h"
 
 namespace {
 
-void Print(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+using orvane::probe::Print;
 
 void Look() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -29,28 +23,13 @@ void Look() {
             return;
         }
     }
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const QWindow* window = widget->windowHandle();
-        if (widget->objectName() == QLatin1String("frmMain") && widget->isVisible() &&
-            window != nullptr && window->isExposed()) {
-            Print(QStringLiteral("main window: ") + widget->windowTitle());
-            std::_Exit(0);
-        }
+    if (const QWidget* main = orvane::probe::ShownMainWindow()) {
+        Print(QStringLiteral("main window: ") + main->windowTitle());
+        std::_Exit(0);
     }
 }
 
-void Start() {
-    // This runs inside QApplication's constructor: start looking from the first event loop.
-    QCoreApplication* application = QCoreApplication::instance();
-    QMetaObject::invokeMethod(
-        application,
-        [application] {
-            auto* timer = new QTimer(application);
-            QObject::connect(timer, &QTimer::timeout, &Look);
-            timer->start(50);
-        },
-        Qt::QueuedConnection);
-}
+void Start() { orvane::probe::LookEvery50Milliseconds(&Look); }
 
 }  // namespace
 

@@ -202,6 +202,21 @@ TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
         << "equal items keep the order they came in";
 }
 
+// Words of many alphabets, and languages whose alphabets differ from English.
+const QStringList kManyAlphabets{"zebra",  "éclair", "Cherry", "chata", "cizí",   "hrad", "apple",
+                                 "eclair", "Bob",    "bob",    "BOB",   "b0b",    "b_b",  "b.b",
+                                 "b-b",    "b b",    "ß",      "ss",    "Æon",    "aeon", "Zürich",
+                                 "zurich", "Åsa",    "Ösel",   "aa",    "Aarhus", "ab",   "10",
+                                 "9",      "ıi",     "Iİ",     "yak",   "ilk",    "jam",  "Ǆ",
+                                 "dž",     "Ωmega",  "ωmega",  "Жук",   "жук",    "東京", "가나"};
+
+std::vector<QLocale> ManyLanguages() {
+    return {ListCollationLocale(QLocale::c()), QLocale(QLocale::German),
+            QLocale(QLocale::Swedish),         QLocale(QLocale::Danish),
+            QLocale(QLocale::Czech),           QLocale(QLocale::Lithuanian),
+            QLocale(QLocale::Turkish),         QLocale(QLocale::Japanese)};
+}
+
 TEST(ListOrder, SortingAllAtOnceGivesTheOrderOfSortingInOneByOne) {
     // Letter case, accents, digits, punctuation and ties, many times over in a shuffled order.
     const QStringList words{"zebra", "éclair", "Cherry", "apple", "eclair", "Bob", "bob",
@@ -221,50 +236,43 @@ TEST(ListOrder, SortingAllAtOnceGivesTheOrderOfSortingInOneByOne) {
                                      (random() % 2 != 0 ? QStringLiteral("Xavier.") : QString()) +
                                      anyWord() + QString::number(random() % 3));
     }
+    struct Case {
+        QLocale locale;
+        QStringList list;
+    };
+    std::vector<Case> cases;
     for (const QLocale& locale : {ListCollationLocale(QLocale::c()), QLocale(QLocale::German)}) {
-        SCOPED_TRACE(locale.name().toStdString());
-        const ListCollator collator(locale);
-        for (const QStringList& list : {items, sharingALongBeginning}) {
-            QStringList oneByOne;
-            for (const QString& item : list) {
-                oneByOne.insert(SortedInsertPosition(collator, oneByOne, item), item);
-            }
-            EXPECT_EQ(SortedForList(collator, list), oneByOne);
+        cases.push_back({locale, items});
+        cases.push_back({locale, sharingALongBeginning});
+    }
+    for (const QLocale& locale : ManyLanguages()) cases.push_back({locale, kManyAlphabets});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + ", " + c.list.front().toStdString() + "...");
+        const ListCollator collator(c.locale);
+        QStringList oneByOne;
+        for (const QString& item : c.list) {
+            oneByOne.insert(SortedInsertPosition(collator, oneByOne, item), item);
         }
+        EXPECT_EQ(SortedForList(collator, c.list), oneByOne);
     }
 }
 
 // The list has always sorted with Qt's case-insensitive QCollator; ours must agree with it on
 // every pair, across languages whose alphabets differ from English.
 TEST(ListOrder, SortsAsQtsCaseInsensitiveCollatorDoes) {
-    const QStringList words{"zebra",  "éclair", "Cherry", "chata", "cizí",   "hrad", "apple",
-                            "eclair", "Bob",    "bob",    "BOB",   "b0b",    "b_b",  "b.b",
-                            "b-b",    "b b",    "ß",      "ss",    "Æon",    "aeon", "Zürich",
-                            "zurich", "Åsa",    "Ösel",   "aa",    "Aarhus", "ab",   "10",
-                            "9",      "ıi",     "Iİ",     "yak",   "ilk",    "jam",  "Ǆ",
-                            "dž",     "Ωmega",  "ωmega",  "Жук",   "жук",    "東京", "가나"};
-    const QLocale locales[] = {ListCollationLocale(QLocale::c()), QLocale(QLocale::German),
-                               QLocale(QLocale::Swedish),         QLocale(QLocale::Danish),
-                               QLocale(QLocale::Czech),           QLocale(QLocale::Lithuanian),
-                               QLocale(QLocale::Turkish),         QLocale(QLocale::Japanese)};
-    for (const QLocale& locale : locales) {
+    for (const QLocale& locale : ManyLanguages()) {
         SCOPED_TRACE(locale.name().toStdString());
         QCollator qt(locale);
         qt.setCaseSensitivity(Qt::CaseInsensitive);
         const ListCollator ours(locale);
-        for (const QString& a : words) {
-            for (const QString& b : words) {
+        for (const QString& a : kManyAlphabets) {
+            for (const QString& b : kManyAlphabets) {
                 const int expected = qt.compare(a, b);
                 const int actual = ours.Compare(a, b);
                 EXPECT_EQ((expected > 0) - (expected < 0), (actual > 0) - (actual < 0))
                     << a.toStdString() << " against " << b.toStdString();
             }
         }
-        QStringList oneByOne;
-        for (const QString& item : words) {
-            oneByOne.insert(SortedInsertPosition(ours, oneByOne, item), item);
-        }
-        EXPECT_EQ(SortedForList(ours, words), oneByOne);
     }
 }
 

@@ -230,71 +230,97 @@ TEST_F(StoredSettingsTest, LegacyAccountsReplaceUnreadableDataOnlyOnceItIsKeptAs
     }
 }
 
-// Legacy Data of another type is not moved, and its key stays where it is.
-TEST_F(StoredSettingsTest, LegacyDataOfAnotherTypeStaysInItsKey) {
-    const RegValue text{kRegSz, Protect(u"OVold\0po\0\0"s)};
-    RegWriteValue(reg(), kCurrentUser, kLegacySettingsKey, u"Data", text);
-
-    EXPECT_EQ(Start()->text, kFirstRunNotice);
-    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
-    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
-    EXPECT_EQ(Value(kCurrentUser, kLegacySettingsKey, u"Data"), text);
-    EXPECT_EQ(Start()->text, kFirstRunNotice) << "the next start skips the move";
-    EXPECT_EQ(Value(kCurrentUser, kLegacySettingsKey, u"Data"), text);
-}
-
-TEST_F(StoredSettingsTest, FirstStartWithNothingStoredMarksTheMoveAsDone) {
-    EXPECT_EQ(Start()->text, kFirstRunNotice);
-    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
-    EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
-    EXPECT_EQ(Start()->text, kFirstRunNotice) << "the next start skips the move";
-}
-
-TEST_F(StoredSettingsTest, LegacyDataUnderTheCurrentUserMovesAndLoads) {
-    const Bytes legacy = Protect(u"OVold\0po\0\0"s);
-    Write(kCurrentUser, kLegacySettingsKey, u"Data", legacy);
-    Write(kLocalMachine, kLegacySettingsKey, u"Data", Bytes{9});
-
-    EXPECT_FALSE(Start().has_value());
-
-    EXPECT_EQ(Logins(), std::vector<std::u16string>{u"old"});
-    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), legacy);
-    RegKey gone = 1;
-    EXPECT_NE(reg().OpenKey(kCurrentUser, kLegacySettingsKey, gone), kRegOk);
-    EXPECT_NE(reg().OpenKey(kLocalMachine, kLegacySettingsKey, gone), kRegOk);
-}
-
-TEST_F(StoredSettingsTest, LegacyDataOnlyUnderTheMachineIsNotMoved) {
-    Write(kLocalMachine, kLegacySettingsKey, u"Data", Protect(u"OVm\0p\0\0"s));
-    EXPECT_EQ(Start()->text, kFirstRunNotice);
-    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes{0});
-    RegKey gone = 1;
-    EXPECT_NE(reg().OpenKey(kLocalMachine, kLegacySettingsKey, gone), kRegOk)
-        << "deleted all the same";
-}
-
-// Binary legacy data is moved unchecked and then read like any other Data.
-TEST_F(StoredSettingsTest, LegacyDataOfEveryKindIsMovedAsItIs) {
+// What the move from the legacy key does at a first start: binary legacy data is moved
+// unchecked and then read like any other Data; legacy data of another type is not moved and its
+// key stays where it is; the machine's legacy key is deleted, never read. Each case marks the
+// move as done, so that the next start skips it and finds everything as the first left it.
+TEST_F(StoredSettingsTest, WhatTheMoveDoesWithTheLegacyKey) {
+    const Bytes accounts = Protect(u"OVold\0po\0\0"s);
+    const RegValue text{kRegSz, accounts};
     struct Case {
         const char* name;
-        Bytes binary;
-        std::u16string message;
-        std::optional<Bytes> dataAfter, setAside;
+        std::optional<RegValue> userLegacy;
+        std::optional<Bytes> machineLegacy;
+        std::optional<std::u16string> message;
+        std::vector<std::u16string> logins;
+        Bytes dataAfter;
+        std::optional<Bytes> setAside;
+        std::optional<RegValue> userLegacyAfter;  // nullopt: the key is gone
     };
     const std::vector<Case> cases = {
-        {"a short marker", Bytes{7, 7}, kFirstRunNotice, Bytes{7, 7}, std::nullopt},
-        {"unreadable bytes", Bytes{1, 2, 3}, kInvalidDataWarning, Bytes(4, 0), Bytes{1, 2, 3}},
+        {"nothing stored anywhere",
+         std::nullopt,
+         std::nullopt,
+         kFirstRunNotice,
+         {},
+         Bytes{0},
+         std::nullopt,
+         std::nullopt},
+        {"accounts under the current user",
+         RegValue{kRegBinary, accounts},
+         Bytes{9},
+         std::nullopt,
+         {u"old"},
+         accounts,
+         std::nullopt,
+         std::nullopt},
+        {"accounts only under the machine",
+         std::nullopt,
+         accounts,
+         kFirstRunNotice,
+         {},
+         Bytes{0},
+         std::nullopt,
+         std::nullopt},
+        {"accounts of another type",
+         text,
+         std::nullopt,
+         kFirstRunNotice,
+         {},
+         Bytes{0},
+         std::nullopt,
+         text},
+        {"a short marker",
+         RegValue{kRegBinary, Bytes{7, 7}},
+         std::nullopt,
+         kFirstRunNotice,
+         {},
+         Bytes{7, 7},
+         std::nullopt,
+         std::nullopt},
+        {"unreadable bytes",
+         RegValue{kRegBinary, Bytes{1, 2, 3}},
+         std::nullopt,
+         kInvalidDataWarning,
+         {},
+         Bytes(4, 0),
+         Bytes{1, 2, 3},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reg().DeleteKey(kCurrentUser, kSettingsKey);
-        Write(kCurrentUser, kLegacySettingsKey, u"Data", c.binary);
+        reg().DeleteKey(kCurrentUser, kLegacySettingsKey);
+        reg().DeleteKey(kLocalMachine, kLegacySettingsKey);
+        if (c.userLegacy) {
+            RegWriteValue(reg(), kCurrentUser, kLegacySettingsKey, u"Data", *c.userLegacy);
+        }
+        if (c.machineLegacy) Write(kLocalMachine, kLegacySettingsKey, u"Data", *c.machineLegacy);
 
-        EXPECT_EQ(Start()->text, c.message);
-        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
-        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), c.setAside);
-        RegKey gone = 1;
-        EXPECT_NE(reg().OpenKey(kCurrentUser, kLegacySettingsKey, gone), kRegOk);
+        for (const char* start : {"first start", "next start"}) {
+            SCOPED_TRACE(start);
+            ResetAccountTable();
+            const auto shown = Start();
+            EXPECT_EQ(shown ? std::optional(shown->text) : std::nullopt, c.message);
+            EXPECT_EQ(Logins(), c.logins);
+            EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
+            EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"VC", 0), 1);
+            EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), c.setAside);
+            EXPECT_TRUE(Read(kCurrentUser, kSettingsKey, u"DataInvalid2") == kAbsent);
+            EXPECT_EQ(Value(kCurrentUser, kLegacySettingsKey, u"Data"), c.userLegacyAfter);
+            EXPECT_EQ(KeyExists(kCurrentUser, kLegacySettingsKey), c.userLegacyAfter.has_value());
+            EXPECT_FALSE(KeyExists(kLocalMachine, kLegacySettingsKey)) << "deleted all the same";
+        }
     }
 }
 
@@ -390,21 +416,44 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
     EXPECT_EQ(Start()->text, kFirstRunNotice);
 }
 
-// Each write the save makes, refused as the registry refuses it without rights.
+// Each write the save makes, refused as the registry refuses it without rights: the user is
+// told, the process and the table stay for another try, and the store holds what the writes
+// that did take left (the other value written, nothing undone).
 TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
-    for (const char16_t* refused : {u"Data", u"DataVersion"}) {
-        SCOPED_TRACE(std::string(refused, refused + 4));
+    const Bytes saved = Protect(u"OVanna\0pa\0\0"s);
+    struct Case {
+        const char16_t* refused;
+        Bytes dataAfter;
+        std::int32_t versionAfter;
+    };
+    const Case cases[] = {
+        {u"Data", Bytes{0}, 1},
+        {u"DataVersion", saved, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.refused, c.refused + 4));
         reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 7);
         Start();
         AppendAccount(u"anna", u"pa");
         ScriptedToolkit toolkit;
-        FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, refused, 5, true}});
+        FailingRegistry failing(reg(), {{kCurrentUser, kSettingsKey, c.refused, 5, true}});
         EXPECT_FALSE(Save(toolkit, &failing));
         ASSERT_EQ(toolkit.messages.size(), 1u);
         EXPECT_EQ(toolkit.messages[0].text, u"Settings could not be saved.");
         EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(toolkit.messages[0].title, u"Orvane_Config");
         EXPECT_EQ(AccountCount, 0) << "the table is kept for another try";
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.dataAfter);
+        EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0),
+                  c.versionAfter);
+
+        // Once the store takes writes again, the next save stores the table.
+        ScriptedToolkit retry;
+        EXPECT_TRUE(Save(retry));
+        EXPECT_TRUE(retry.messages.empty());
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), saved);
+        EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 1);
     }
 }
 

@@ -1,12 +1,16 @@
 // The commands against a settings key the registry refuses. Wine does not enforce registry
 // rights, so the refusal is injected over the real registry, and the commands run in-process.
+// The advice's words, for each read that can be refused, are the start's
+// (tests/store/windows/RegistryAdviceTest.cpp); here, what each command does with it.
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/CommandConsole.h"
@@ -56,18 +60,6 @@ class CapturedConsole final : public CommandConsole {
     std::u16string input_;
 };
 
-std::u16string SystemText(DWORD status) {
-    wchar_t buffer[512] = {};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, status,
-                       0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-    std::u16string text(reinterpret_cast<const char16_t*>(buffer), length);
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
 TEST(UnreadableStoreTest, EveryCommandGivesTheAdviceAndWritesNothing) {
     testing::TestStore store(testing::SettingsKeys());
     RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
@@ -76,11 +68,9 @@ TEST(UnreadableStoreTest, EveryCommandGivesTheAdviceAndWritesNothing) {
     const ByteArray before =
         RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {});
     ASSERT_TRUE(before);
+    const testing::RegistryFault refused{kCurrentUser, kSettingsKey, u""};
     const std::u16string advice =
-        u"The saved accounts could not be read from the registry key "
-        u"HKEY_CURRENT_USER\\Software\\Orvane. " +
-        SystemText(ERROR_ACCESS_DENIED) +
-        u" Check that you may read this key, then start Orvane Config again.\n";
+        store.registry().FailureAdvice({kCurrentUser, kSettingsKey, refused.status, false}) + u"\n";
 
     testing::TempFolder files;
     std::ofstream(files / "new.csv", std::ios::binary) << "login,password\r\nbob,b\r\n";
@@ -100,29 +90,21 @@ TEST(UnreadableStoreTest, EveryCommandGivesTheAdviceAndWritesNothing) {
         {{u"import", csv}, u"", u"Nothing was imported.\n"},
         {{u"export", exportTo}, u""},
     };
-    const testing::RegistryFault faults[] = {
-        {kCurrentUser, kSettingsKey, u""},      // the key cannot be opened
-        {kCurrentUser, kSettingsKey, u"Data"},  // the accounts cannot be read
-    };
-    for (const testing::RegistryFault& fault : faults) {
-        for (const Case& command : commands) {
-            SCOPED_TRACE(std::filesystem::path(command.arguments[0]).string() + " with " +
-                         (fault.value.empty() ? "the key" : "Data") + " refused");
-            CapturedConsole console(command.input);
-            CommandServices services{console,
-                                     [&] {
-                                         return std::make_unique<testing::FailingRegistry>(
-                                             store.registry(), std::vector{fault});
-                                     },
-                                     [](MessageBoxApi&) { return OpenPlatformFileSystem(); },
-                                     u"Orvane_Config"};
-            EXPECT_EQ(RunCommandLine(command.arguments, services), 1);
-            EXPECT_EQ(console.err, advice + command.after);
-            EXPECT_EQ(console.out, u"");
-            EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
-                      before);
-            EXPECT_FALSE(std::filesystem::exists(files / "usb" / "Orvane-USB"));
-        }
+    for (const Case& command : commands) {
+        SCOPED_TRACE(std::filesystem::path(command.arguments[0]).string());
+        CapturedConsole console(command.input);
+        CommandServices services{console,
+                                 [&] {
+                                     return std::make_unique<testing::FailingRegistry>(
+                                         store.registry(), std::vector{refused});
+                                 },
+                                 [](MessageBoxApi&) { return OpenPlatformFileSystem(); },
+                                 u"Orvane_Config"};
+        EXPECT_EQ(RunCommandLine(command.arguments, services), 1);
+        EXPECT_EQ(console.err, advice + command.after);
+        EXPECT_EQ(console.out, u"");
+        EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}), before);
+        EXPECT_FALSE(std::filesystem::exists(files / "usb" / "Orvane-USB"));
     }
 }
 

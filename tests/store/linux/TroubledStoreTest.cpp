@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -302,6 +303,89 @@ TEST_F(TroubledStoreTest, ADamagedStoreIsKeptAsideOnlyWhenTheUserAgrees) {
             EXPECT_EQ(RegReadBinary(registry, kCurrentUser, kSettingsKey, u"Data", {}), Bytes{0});
             EXPECT_EQ(RegReadDword(registry, kCurrentUser, kSettingsKey, u"VC", 0), 1);
             EXPECT_EQ(Mode(target), 0600U);
+        }
+    }
+}
+
+// The name the damaged file is to be kept under, free when the question was put, is taken before
+// the answer (by another copy of the program, say): nothing is replaced, the files SQLite keeps
+// beside the damaged one that had already moved go back, and the start ends with the advice
+// rather than go on over a store it could not empty. The next start keeps them all together
+// under the next free name.
+TEST_F(TroubledStoreTest, ADamagedStoreThatCannotBeSetAsideEndsTheStartAndMovesNothing) {
+    class TakingTheNameWhileAsked : public ScriptedToolkit {
+      public:
+        MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon,
+                                  MessageButtons buttons, const std::u16string& title) override {
+            if (icon == MessageIcon::Question) WriteFile(taken, "another copy's");
+            return ScriptedToolkit::ShowMessage(text, icon, buttons, title);
+        }
+        std::string taken;
+    };
+    using Files = std::map<std::string, std::string>;
+    const auto filesIn = [](const fs::path& folder) {
+        Files files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            files[entry.path().filename().string()] = ReadFile(entry.path().string());
+        }
+        return files;
+    };
+    const Files damaged = {{"user.db", "user settings\n"},
+                           {"user.db-journal", "journal"},
+                           {"user.db-wal", "log"},
+                           {"user.db-shm", "shared memory"}};
+    struct Case {
+        const char* name;
+        const char* taken;  // the kept name with this ending
+    };
+    // The journal moves first and the file last.
+    const Case cases[] = {
+        {"the file's own: every companion had moved", "user.db.damaged"},
+        {"the log's: the journal had moved", "user.db.damaged-wal"},
+        {"the journal's: nothing had moved", "user.db.damaged-journal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAccountTable();
+        const fs::path folder = temp / "store";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : damaged) WriteFile((folder / name).string(), bytes);
+        const std::string store = (folder / "user.db").string();
+
+        TakingTheNameWhileAsked toolkit;
+        toolkit.taken = (folder / c.taken).string();
+        toolkit.answers = {MessageAnswer::Yes};
+        StoredValues loaded;
+        SqliteRegistry registry(store, "");
+        EXPECT_EQ(LoadStoredAccounts(registry, toolkit, loaded), LoadOutcome::Ended);
+
+        ASSERT_EQ(toolkit.messages.size(), 2u);
+        EXPECT_EQ(toolkit.messages[0].text,
+                  DamagedStoreQuestion(fs::path(store + ".damaged").u16string()));
+        ExpectBox(toolkit.messages[1],
+                  u"The saved accounts could not be stored in " + fs::path(store).u16string() +
+                      u". Check that you may change that file and its folder, then start Orvane "
+                      u"Config again.",
+                  MessageIcon::Warning);
+        EXPECT_TRUE(Logins().empty());
+        Files expected = damaged;
+        expected[c.taken] = "another copy's";
+        EXPECT_EQ(filesIn(folder), expected);
+
+        const Start next = StartOn(store, {MessageAnswer::Yes});
+        EXPECT_EQ(next.outcome, LoadOutcome::Loaded);
+        ASSERT_EQ(next.messages.size(), 2u);
+        EXPECT_EQ(next.messages[0].text,
+                  DamagedStoreQuestion(fs::path(store + ".damaged.2").u16string()));
+        EXPECT_EQ(next.messages[1].text, kFirstRunNotice);
+        for (const auto& [name, bytes] : damaged) {
+            const std::string suffix = name.substr(std::string("user.db").size());
+            EXPECT_EQ(ReadFile(store + ".damaged.2" + suffix), bytes) << name;
+        }
+        EXPECT_EQ(ReadFile((folder / c.taken).string()), "another copy's");
+        for (const char* companion : {"-wal", "-shm"}) {
+            EXPECT_FALSE(fs::exists(store + companion)) << "a new store has no " << companion;
         }
     }
 }
