@@ -1,0 +1,14 @@
+// What the user is told when the SQLite store refuses the program's settings.
+#pragma once
+
+#include <string>
+
+#include "platform/RegistryApi.h"
+
+namespace orvane {
+
+// Names the store's `file` (empty when the root has none) and says what may help: a file the user
+// may not open or change, a busy one, a full disk, ...
+std::u16string StoreFailureAdvice(const std::u16string& file, const RegFailure& failure);
+
+}  // namespace orvane
