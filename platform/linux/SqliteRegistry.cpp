@@ -13,6 +13,7 @@
 #include "platform/linux/DamagedStore.h"
 #include "platform/linux/KeyRows.h"
 #include "platform/linux/LockWait.h"
+#include "platform/linux/RealPath.h"
 #include "platform/linux/RegistryAdvice.h"
 #include "platform/linux/SqliteStatement.h"
 #include "platform/linux/StoreChecks.h"
@@ -323,7 +324,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
         return check;
     }
     // The rules apply to the file a link leads to: that file is the one kept aside.
-    const std::optional<std::string> target = TargetOf(file);
+    const std::optional<std::string> target = RealPath(file);
     if (!target) {
         Noted(kCurrentUser, u"", false, kAccessDenied);
         check.condition = StoreCondition::Unreadable;

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/linux/RealPath.h"
 #include "platform/linux/SqliteStatement.h"
-#include "platform/linux/StoreFile.h"
 #include "platform/linux/StoreFileHeader.h"
 #include "platform/linux/StoreStatus.h"
 #include "platform/linux/StrayJournal.h"
@@ -36,7 +36,7 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
             case StoreFileHeader::NotDatabase:
                 return kBadDatabase;
             case StoreFileHeader::RollbackJournal: {
-                const std::optional<std::string> target = TargetOf(file);
+                const std::optional<std::string> target = RealPath(file);
                 // Never opened with a log it could not move away from it.
                 if (!target || !SetAsideStrayJournal(*target, strayJournalKeptAs)) {
                     return kCannotWrite;

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace orvane {
 
@@ -69,16 +67,6 @@ bool NarrowMode(const std::string& file, mode_t mode) {
         return true;
     }
     return ::chmod(file.c_str(), current & mode) == 0;
-}
-
-std::optional<std::string> TargetOf(const std::string& file) {
-    char* resolved = ::realpath(file.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return std::nullopt;
-    }
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
 }
 
 }  // namespace orvane

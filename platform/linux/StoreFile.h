@@ -1,10 +1,9 @@
 // A root's database file as this store keeps it on disk: made with its mode before SQLite sees
-// it, narrowed before a write, reached through the links at its place.
+// it, narrowed before a write.
 #pragma once
 
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 
 namespace orvane {
@@ -23,8 +22,5 @@ bool MakeStoreFile(const std::string& file, mode_t folderMode, mode_t fileMode);
 
 // Narrows a file that grants more than `mode` before anything is written into it.
 bool NarrowMode(const std::string& file, mode_t mode);
-
-// The file a path leads to, symbolic links followed.
-std::optional<std::string> TargetOf(const std::string& file);
 
 }  // namespace orvane
