@@ -83,10 +83,8 @@ int RunImport(CommandContext& context) {
     // The dialog's rule, with one look per row however many accounts are stored.
     std::unordered_set<std::u16string> stored;
     stored.reserve(static_cast<std::size_t>(AccountCount + 1));
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
-        if (!login.empty()) stored.insert(LowerCaseLogin(login));
-    }
+    ForEachLiveAccount(
+        [&stored](const AccountEntry& entry) { stored.insert(LowerCaseLogin(entry.Login)); });
     for (const CsvAccount& row : rows) {
         if (stored.contains(LowerCaseLogin(row.login))) {
             faults.Add(row.line, AlreadySavedText(row.login));
