@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "cli/AccountRules.h"
+#include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/CsvAccounts.h"
@@ -31,11 +32,7 @@ class FaultList {
     }
     bool Any() const { return any_; }
 
-    int Failed() {
-        context_.messages.ShowMessage(u"Nothing was imported.", MessageIcon::Warning,
-                                      MessageButtons::Ok, kApplicationTitle);
-        return kExitFailed;
-    }
+    int Failed() { return Fail(context_, u"Nothing was imported."); }
 
   private:
     CommandContext& context_;
@@ -46,11 +43,7 @@ class FaultList {
 int RunImport(CommandContext& context) {
     const std::u16string& file = context.operands[0];
     const std::optional<std::string> bytes = context.services.console.ReadWholeFile(file);
-    if (!bytes) {
-        context.messages.ShowMessage(file + u" could not be read. Nothing was imported.",
-                                     MessageIcon::Warning, MessageButtons::Ok, kApplicationTitle);
-        return kExitFailed;
-    }
+    if (!bytes) return Fail(context, file + u" could not be read. Nothing was imported.");
     FaultList faults(context, file);
     auto read = ReadCsvAccounts(*bytes);
     if (const auto* fault = std::get_if<CsvFault>(&read)) {
