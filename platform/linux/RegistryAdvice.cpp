@@ -1,7 +1,9 @@
 // The advice for a store operation that failed: the file, and what to check.
 #include "platform/linux/RegistryAdvice.h"
 
+#include "platform/linux/StorePaths.h"
 #include "platform/linux/StoreStatus.h"
+#include "platform/linux/Utf8.h"
 
 namespace orvane {
 
@@ -35,6 +37,11 @@ std::u16string StoreFailureAdvice(const std::u16string& file, const RegFailure& 
     // A lock held past the wait, or nothing more telling.
     return u"The saved accounts could not be read. Close other programs that use them, then start "
            u"Orvane Config again.";
+}
+
+std::u16string ForeignStoreAdvice(const std::u16string& file) {
+    return file + u" is not Orvane Config's settings file. Move it away or set " +
+           NameFromUtf8(kUserStoreVariable) + u" to another file, then start Orvane Config again.";
 }
 
 }  // namespace orvane

@@ -358,4 +358,8 @@ std::u16string SqliteRegistry::FailureAdvice(const RegFailure& failure) const {
     return StoreFailureAdvice(file, failure);
 }
 
+std::u16string SqliteRegistry::ForeignStoreAdvice(const std::u16string& file) const {
+    return orvane::ForeignStoreAdvice(file);
+}
+
 }  // namespace orvane

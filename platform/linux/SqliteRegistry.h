@@ -49,6 +49,8 @@ class SqliteRegistry final : public RegistryApi {
     RegFailure LastFailure() const override;
     // Names the store's file: one the user may not open or change, a busy one, a full disk, ...
     std::u16string FailureAdvice(const RegFailure& failure) const override;
+    // Names the variable that points the program at another file.
+    std::u16string ForeignStoreAdvice(const std::u16string& file) const override;
     // One connection holds the user's store's write lock from the begin to the end; keys of that
     // root opened meanwhile work on it, and closing them commits nothing.
     RegStatus BeginWriteTransaction() override;
