@@ -18,10 +18,7 @@ constexpr char16_t kSaveQuestion[] = u"Save Settings?";
 // The logins the list shows, in table order: deleted entries have none.
 std::vector<std::u16string> ListedLogins() {
     std::vector<std::u16string> logins;
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
-        if (!login.empty()) logins.push_back(login);
-    }
+    ForEachLiveAccount([&logins](const AccountEntry& entry) { logins.push_back(entry.Login); });
     return logins;
 }
 }  // namespace

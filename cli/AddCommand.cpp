@@ -1,6 +1,7 @@
 // add LOGIN: one account, its password typed twice without echo, or one line of standard input.
 #include "app/frmLogin.h"
 #include "cli/AccountRules.h"
+#include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
@@ -26,11 +27,6 @@ std::optional<Passwords> ReadPasswords(CommandConsole& console) {
     std::optional<std::u16string> retyped = console.ReadHiddenLine(u"Retype Password: ");
     if (!retyped) return std::nullopt;
     return Passwords{std::move(*password), std::move(*retyped)};
-}
-
-int Fail(CommandContext& context, const std::u16string& text) {
-    context.messages.ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok, kApplicationTitle);
-    return kExitFailed;
 }
 
 int RunAdd(CommandContext& context) {

@@ -1,4 +1,5 @@
 // export DIR [--replace]: the USB folder, as the window's export makes it, without questions.
+#include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "export/PathSeparator.h"
@@ -8,11 +9,6 @@
 namespace orvane {
 
 namespace {
-
-int Fail(CommandContext& context, const std::u16string& text) {
-    context.messages.ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok, kExportTitle);
-    return kExitFailed;
-}
 
 int RunExport(CommandContext& context) {
     const std::u16string base = context.services.console.AbsolutePath(context.operands[0]);
@@ -25,7 +21,8 @@ int RunExport(CommandContext& context) {
     }
     const std::unique_ptr<FileSystemApi> files = context.services.openFiles(context.messages);
     if (files->ProbeFolder(base) != FolderAccess::Writable) {
-        return Fail(context, base + u" is not a folder that can be written. Nothing was exported.");
+        return Fail(context, base + u" is not a folder that can be written. Nothing was exported.",
+                    kExportTitle);
     }
     // The export adds the separator itself: a root (/, E:\) loses its own.
     std::u16string parent = base;
@@ -33,9 +30,9 @@ int RunExport(CommandContext& context) {
     const std::u16string folder = parent + kPathSeparator + kExportFolderName;
     if (ExportToUsbIn(*files, *store, context.messages, parent, context.replace) ==
         ExportOutcome::AlreadyThere) {
-        return Fail(context, folder +
-                                 u" is there already. Give --replace to delete it and "
-                                 u"export again.");
+        return Fail(context,
+                    folder + u" is there already. Give --replace to delete it and export again.",
+                    kExportTitle);
     }
     return context.messages.TakeTrouble() ? kExitFailed : kExitDone;
 }

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "cli/AccountRules.h"
+#include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/CsvAccounts.h"
@@ -31,11 +32,7 @@ class FaultList {
     }
     bool Any() const { return any_; }
 
-    int Failed() {
-        context_.messages.ShowMessage(u"Nothing was imported.", MessageIcon::Warning,
-                                      MessageButtons::Ok, kApplicationTitle);
-        return kExitFailed;
-    }
+    int Failed() { return Fail(context_, u"Nothing was imported."); }
 
   private:
     CommandContext& context_;
@@ -46,11 +43,7 @@ class FaultList {
 int RunImport(CommandContext& context) {
     const std::u16string& file = context.operands[0];
     const std::optional<std::string> bytes = context.services.console.ReadWholeFile(file);
-    if (!bytes) {
-        context.messages.ShowMessage(file + u" could not be read. Nothing was imported.",
-                                     MessageIcon::Warning, MessageButtons::Ok, kApplicationTitle);
-        return kExitFailed;
-    }
+    if (!bytes) return Fail(context, file + u" could not be read. Nothing was imported.");
     FaultList faults(context, file);
     auto read = ReadCsvAccounts(*bytes);
     if (const auto* fault = std::get_if<CsvFault>(&read)) {
@@ -83,10 +76,8 @@ int RunImport(CommandContext& context) {
     // The dialog's rule, with one look per row however many accounts are stored.
     std::unordered_set<std::u16string> stored;
     stored.reserve(static_cast<std::size_t>(AccountCount + 1));
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
-        if (!login.empty()) stored.insert(LowerCaseLogin(login));
-    }
+    ForEachLiveAccount(
+        [&stored](const AccountEntry& entry) { stored.insert(LowerCaseLogin(entry.Login)); });
     for (const CsvAccount& row : rows) {
         if (stored.contains(LowerCaseLogin(row.login))) {
             faults.Add(row.line, AlreadySavedText(row.login));

@@ -13,12 +13,10 @@ int RunList(CommandContext& context) {
     CommandSession session(*store, context.messages);
     if (!session.Load() || !session.Finish()) return kExitFailed;
     std::u16string text;
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const std::u16string& login = Accounts[static_cast<std::size_t>(i)].Login;
-        if (login.empty()) continue;
-        text += login;
+    ForEachLiveAccount([&text](const AccountEntry& entry) {
+        text += entry.Login;
         text += u'\n';
-    }
+    });
     context.services.console.WriteOut(text);
     return kExitDone;
 }

@@ -1,6 +1,7 @@
 // remove LOGIN: the account whose login matches, letter case ignored.
 #include "app/frmLogin.h"
 #include "cli/AccountRules.h"
+#include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
@@ -9,11 +10,6 @@
 namespace orvane {
 
 namespace {
-
-int Fail(CommandContext& context, const std::u16string& text) {
-    context.messages.ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok, kApplicationTitle);
-    return kExitFailed;
-}
 
 int RunRemove(CommandContext& context) {
     const std::u16string login = TrimSpaces(context.operands[0]);

@@ -34,6 +34,9 @@ class ForwardingRegistry : public RegistryApi {
     std::u16string FailureAdvice(const RegFailure& failure) const override {
         return real_.FailureAdvice(failure);
     }
+    std::u16string ForeignStoreAdvice(const std::u16string& file) const override {
+        return real_.ForeignStoreAdvice(file);
+    }
     RegStatus BeginWriteTransaction() override { return real_.BeginWriteTransaction(); }
     RegStatus EndWriteTransaction() override { return real_.EndWriteTransaction(); }
 

@@ -100,6 +100,12 @@ class RegistryApi {
     // What the user is told when the settings cannot be read or kept because of `failure`: what
     // failed and what may help, in this platform's own words. Names the file or key concerned.
     virtual std::u16string FailureAdvice(const RegFailure& failure) const = 0;
+
+    // What the user is told when CheckUserStore found another program's file at the store's place,
+    // `file` as StoreCheck::path names it: that it is not the program's, and how to start with
+    // another one, in this platform's own words.
+    virtual std::u16string ForeignStoreAdvice(const std::u16string& file) const = 0;
+
     // Makes every call on the current user's root up to EndWriteTransaction one write
     // transaction: what is read in it is what its writes replace, since no other writer changes
     // the root in between, and the writes are kept together or not at all. Not nested. While it

@@ -38,4 +38,16 @@ void AppendAccount(std::u16string login, std::u16string password);
 // Blanks the Login of the entry FindAccount returns for `key`; nothing when there is none.
 void DeleteAccount(const std::u16string& key);
 
+// Calls `visit` with each live entry (one whose Login is not empty) in table order: the walk that
+// every reader of the table makes. It covers the entries in use when it starts, AccountCount taken
+// once, and never reads past the table's end.
+template <typename Visit>
+void ForEachLiveAccount(Visit visit) {
+    const std::int32_t last = AccountCount;
+    for (std::int32_t i = 0; i <= last && static_cast<std::size_t>(i) < Accounts.size(); ++i) {
+        const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
+        if (!entry.Login.empty()) visit(entry);
+    }
+}
+
 }  // namespace orvane

@@ -29,15 +29,13 @@ void ForEachPiece(std::u16string_view text, std::u16string_view separator, Piece
 
 std::u16string BuildAccountText() {
     std::u16string text(kMagic);
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
-        if (entry.Login.empty()) continue;
+    ForEachLiveAccount([&text](const AccountEntry& entry) {
         text += entry.Login;
         text += kNul;
         text += entry.Password;
         text += kNul;
         text += kNul;
-    }
+    });
     return text;
 }
 

@@ -152,7 +152,7 @@ bool StoreUsable(RegistryApi& registry, MessageBoxApi& messages) {
         case StoreCondition::Sound:
             return true;
         case StoreCondition::Foreign:
-            messages.ShowMessage(ForeignStoreWarning(check.path), MessageIcon::Warning,
+            messages.ShowMessage(registry.ForeignStoreAdvice(check.path), MessageIcon::Warning,
                                  MessageButtons::Ok, kApplicationTitle);
             return false;
         case StoreCondition::Damaged:
@@ -203,12 +203,6 @@ std::u16string DamagedStoreQuestion(const std::u16string& keptAs) {
     return u"The file that holds the saved accounts is damaged. Start with an empty list? The "
            u"damaged file is kept as " +
            keptAs + u".";
-}
-
-std::u16string ForeignStoreWarning(const std::u16string& file) {
-    return file +
-           u" is not Orvane Config's settings file. Move it away or set ORVANE_USER_STORE to "
-           u"another file, then start Orvane Config again.";
 }
 
 std::u16string StrayJournalNotice(const std::u16string& keptAs) {

@@ -22,9 +22,10 @@ inline constexpr char16_t kFirstRunNotice[] =
 inline constexpr char16_t kInvalidDataWarning[] =
     u"Protected data is invalid. You have to re-add all accounts.";
 inline constexpr char16_t kSaveFailedWarning[] = u"Settings could not be saved.";
-// Each names a file: the damaged one as it will be kept, the one at the store's place, or a
-// journal that did not belong to the store as it was kept. (When the store cannot be read, the
-// platform's registry gives the advice: RegistryApi::FailureAdvice.)
+// Each names a file: the damaged one as it will be kept, or a journal that did not belong to the
+// store as it was kept. (When the store cannot be read, or its place holds another program's
+// file, the platform's registry gives the advice: RegistryApi::FailureAdvice and
+// ForeignStoreAdvice.)
 inline constexpr char16_t kLegacyUnreadableWarning[] =
     u"The older saved accounts under Software\\Orvne could not be read. They stay there as they "
     u"are; Orvane Config goes on with the accounts saved under Software\\Orvane.";
@@ -32,7 +33,6 @@ inline constexpr char16_t kChangedElsewhereQuestion[] =
     u"The saved accounts were changed by another program since Orvane Config started. Replace "
     u"them with this list?";
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
-std::u16string ForeignStoreWarning(const std::u16string& file);
 std::u16string StrayJournalNotice(const std::u16string& keptAs);
 
 enum class LoadOutcome {

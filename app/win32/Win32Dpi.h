@@ -2,9 +2,6 @@
 // 10; they are looked up when needed, and on older systems the system's one DPI stands in.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "app/FormLayout.h"

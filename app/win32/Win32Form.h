@@ -1,9 +1,6 @@
 // A window and its controls made with the Win32 API from a FormDescription.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <array>

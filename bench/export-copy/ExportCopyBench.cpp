@@ -144,6 +144,7 @@ class NoRegistry final : public orvane::RegistryApi {
     orvane::RegStatus DeleteKey(orvane::RegKey, const std::u16string&) override { return 2; }
     orvane::RegFailure LastFailure() const override { return {}; }
     std::u16string FailureAdvice(const orvane::RegFailure&) const override { return u""; }
+    std::u16string ForeignStoreAdvice(const std::u16string&) const override { return u""; }
 };
 
 // Answers Yes to the question; counts the warnings, of which a complete run shows none.

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "export/ShellPathList.h"
 #include "export/linux/PathParts.h"
+#include "platform/linux/RealPath.h"
 #include "platform/linux/Utf8.h"
 
 namespace orvane {
@@ -59,14 +59,6 @@ class Fd {
 std::string StripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return std::nullopt;
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
 }
 
 // The names in an open folder, "." and ".." left out; nothing when it cannot be read.

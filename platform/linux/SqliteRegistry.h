@@ -12,6 +12,9 @@ struct sqlite3;
 
 namespace orvane {
 
+struct LockWait;
+struct StoreFile;
+
 // Each OpenKey or CreateKey starts a transaction on a connection of its own, which CloseKey
 // commits: a wrapper call is one transaction, and another process never sees half of it. A
 // key from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey
@@ -22,7 +25,7 @@ namespace orvane {
 // store's layout (or nothing) and passes a SQLite integrity check; one in WAL mode is switched
 // back to the rollback journal first. Before each opening, a write-ahead log lying beside a file
 // in rollback-journal mode, which SQLite would apply, is set aside. All waits for another
-// process's lock share one span of 5 s (see the .cpp). One object serves one thread.
+// process's lock share one span of 5 s (see LockWait.cpp). One object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
     // The database files of the two roots. An empty path leaves that root unreachable.
@@ -46,14 +49,14 @@ class SqliteRegistry final : public RegistryApi {
     RegFailure LastFailure() const override;
     // Names the store's file: one the user may not open or change, a busy one, a full disk, ...
     std::u16string FailureAdvice(const RegFailure& failure) const override;
+    // Names the variable that points the program at another file.
+    std::u16string ForeignStoreAdvice(const std::u16string& file) const override;
     // One connection holds the user's store's write lock from the begin to the end; keys of that
     // root opened meanwhile work on it, and closing them commits nothing.
     RegStatus BeginWriteTransaction() override;
     RegStatus EndWriteTransaction() override;
 
   private:
-    struct Store;
-    struct LockWait;
     struct ConnectionCloser {
         ConnectionCloser() : owner(true) {}
         explicit ConnectionCloser(bool owns) : owner(owns) {}
@@ -70,10 +73,10 @@ class SqliteRegistry final : public RegistryApi {
         bool inTransaction = false;  // works on the write transaction's connection
     };
 
-    const Store* StoreFor(RegKey root) const;
+    const StoreFile* StoreFor(RegKey root) const;
     RegKey Remember(OpenedKey opened);
-    RegStatus OpenStore(const Store& store, Connection& connection);
-    static RegStatus BeginWrite(const Store& store, sqlite3* db, bool& empty);
+    RegStatus OpenStore(const StoreFile& store, Connection& connection);
+    RegStatus OpenToWrite(const StoreFile& store, Connection& db);
     // The operations themselves; the public ones note their failures for FailureAdvice.
     RegStatus DoOpenKey(RegKey root, const std::u16string& path, RegKey& key);
     RegStatus DoCreateKey(RegKey root, const std::u16string& path, RegKey& key);
@@ -86,8 +89,8 @@ class SqliteRegistry final : public RegistryApi {
     RegStatus NotedFor(RegKey key, bool writing, RegStatus status);
     RegStatus OpenInTransaction(const std::vector<std::string>& names, bool create, RegKey& key);
 
-    std::unique_ptr<Store> user_;
-    std::unique_ptr<Store> machine_;
+    std::unique_ptr<StoreFile> user_;
+    std::unique_ptr<StoreFile> machine_;
     std::unique_ptr<LockWait> wait_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;

@@ -1,9 +1,7 @@
-// A store file's header, read before SQLite opens the file, and a stray WAL set aside.
+// A store file's header, read with plain file calls.
 #include "platform/linux/StoreFileHeader.h"
 
 #include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +12,6 @@ namespace orvane {
 namespace {
 
 constexpr char kMagic[] = "SQLite format 3";  // with its terminator: the first 16 bytes
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-bool RenameNew(const std::string& from, const std::string& to) {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
-}
 
 }  // namespace
 
@@ -60,35 +49,6 @@ StoreFileHeader ReadStoreFileHeader(const std::string& file) {
     if (header[18] == 1 && header[19] == 1) return StoreFileHeader::RollbackJournal;
     if (header[18] == 2 && header[19] == 2) return StoreFileHeader::WriteAheadLog;
     return StoreFileHeader::Other;
-}
-
-bool SetAsideStrayJournal(const std::string& target, std::string& keptAs) {
-    keptAs.clear();
-    const std::string wal = target + "-wal";
-    const std::string shm = target + "-shm";
-    struct stat info {};
-    if (::lstat(wal.c_str(), &info) != 0) {
-        return errno == ENOENT;
-    }
-    // SQLite passes over an empty log, as it holds nothing to apply.
-    if (S_ISREG(info.st_mode) && info.st_size == 0) {
-        return true;
-    }
-    std::string walTo = wal + ".stray";
-    std::string shmTo = shm + ".stray";
-    // A name another process takes meanwhile is passed over like one taken before.
-    for (int n = 2;; ++n) {
-        if (!Exists(walTo) && !Exists(shmTo)) {
-            if (RenameNew(wal, walTo)) break;
-            if (errno != EEXIST) return false;
-        }
-        walTo = wal + ".stray." + std::to_string(n);
-        shmTo = shm + ".stray." + std::to_string(n);
-    }
-    // The index goes with its log where it can; left behind without the log, it changes nothing.
-    if (Exists(shm)) RenameNew(shm, shmTo);
-    keptAs = walTo;
-    return true;
 }
 
 }  // namespace orvane

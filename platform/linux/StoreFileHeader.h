@@ -1,4 +1,4 @@
-// What a store file's first bytes say, and the write-ahead log that SQLite would wrongly apply.
+// What a store file's first bytes say, read before SQLite opens the file.
 #pragma once
 
 #include <string>
@@ -16,13 +16,5 @@ enum class StoreFileHeader {
 
 // Follows symbolic links.
 StoreFileHeader ReadStoreFileHeader(const std::string& file);
-
-// `target` is the file a store's path leads to, its header in rollback-journal mode. SQLite applies
-// a non-empty <target>-wal found beside such a file at its next open, although no WAL belongs to
-// it (one copied in from another copy of the file, say), so it is renamed first, never replacing
-// anything: to <target>-wal.stray, else the first free one of .stray.2, .stray.3, ..., its -shm
-// going to the same name with -shm in place of -wal. `keptAs` is where it went, or empty when
-// there was none. False, with nothing renamed, when the log could not be moved.
-bool SetAsideStrayJournal(const std::string& target, std::string& keptAs);
 
 }  // namespace orvane

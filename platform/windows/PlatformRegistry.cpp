@@ -131,6 +131,10 @@ class WindowsRegistry final : public RegistryApi {
         return RegistryFailureAdvice(failure);
     }
 
+    std::u16string ForeignStoreAdvice(const std::u16string& file) const override {
+        return RegistryForeignStoreAdvice(file);
+    }
+
   private:
     struct Place {
         RegKey root;

@@ -47,4 +47,10 @@ std::u16string RegistryFailureAdvice(const RegFailure& failure) {
     return text;
 }
 
+std::u16string RegistryForeignStoreAdvice(const std::u16string& file) {
+    return file +
+           u" is not Orvane Config's settings file. Move it away, then start Orvane Config "
+           u"again.";
+}
+
 }  // namespace orvane

@@ -16,4 +16,9 @@ std::u16string SystemErrorText(RegStatus status);
 // Names the key and gives the system's text for the status; says to check the rights on the key.
 std::u16string RegistryFailureAdvice(const RegFailure& failure);
 
+// The registry holds no file that another program could have put in the store's place, so its
+// CheckUserStore never reports one and a start never shows this; it is the file store's warning
+// without a way to name another file.
+std::u16string RegistryForeignStoreAdvice(const std::u16string& file);
+
 }  // namespace orvane

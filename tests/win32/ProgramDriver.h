@@ -2,9 +2,6 @@
 // process, types into boxes, clicks buttons, selects list items and answers message boxes.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <chrono>

@@ -1,0 +1,55 @@
+// The user's store's write transaction: one connection whose lock is held from the begin to the
+// end, which the keys opened meanwhile borrow.
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "platform/linux/KeyRows.h"
+#include "platform/linux/SqliteRegistry.h"
+#include "platform/linux/SqliteStatement.h"
+#include "platform/linux/StoreStatus.h"
+
+namespace orvane {
+
+RegStatus SqliteRegistry::BeginWriteTransaction() {
+    if (transaction_) {
+        return kInvalidParameter;
+    }
+    Connection db;
+    if (const RegStatus status = OpenToWrite(*user_, db); status != kRegOk) {
+        return status;
+    }
+    transaction_ = std::move(db);
+    return kRegOk;
+}
+
+RegStatus SqliteRegistry::OpenInTransaction(const std::vector<std::string>& names, bool create,
+                                            RegKey& key) {
+    sqlite3* db = transaction_.get();
+    std::string stored;
+    const RegStatus status =
+        create ? CreateMissingKeys(db, names, stored)
+               : (names.empty() ? kRegOk : FindKey(db, JoinedPath(names), stored));
+    if (status != kRegOk) {
+        return status;
+    }
+    key = Remember(OpenedKey{Connection(db, ConnectionCloser{false}), stored, create, false,
+                             kCurrentUser, true});
+    return kRegOk;
+}
+
+RegStatus SqliteRegistry::EndWriteTransaction() {
+    if (!transaction_) {
+        return kInvalidHandle;
+    }
+    // Keys left open would outlive the connection they borrow.
+    std::erase_if(keys_, [](const auto& entry) { return entry.second.inTransaction; });
+    const RegStatus status = Exec(transaction_.get(), "COMMIT");
+    if (status != kRegOk) {
+        Exec(transaction_.get(), "ROLLBACK");
+    }
+    transaction_.reset();
+    return status;
+}
+
+}  // namespace orvane

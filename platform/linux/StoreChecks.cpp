@@ -1,0 +1,91 @@
+// The integrity check, the journal mode, and the checks inside each write's transaction.
+#include "platform/linux/StoreChecks.h"
+
+#include <cstring>
+
+#include "platform/linux/SqliteStatement.h"
+#include "platform/linux/StoreLayout.h"
+#include "platform/linux/StoreStatus.h"
+
+namespace orvane {
+
+namespace {
+
+// A store some other program switched to WAL, against its layout's rule, is written only once it is
+// back in rollback-journal mode.
+bool InWalMode(sqlite3* db) {
+    Statement mode(db, "PRAGMA journal_mode");
+    if (mode.Step() != SQLITE_ROW) {
+        return true;
+    }
+    const auto* text = sqlite3_column_text(mode.get(), 0);
+    return text == nullptr || std::strcmp(reinterpret_cast<const char*>(text), "wal") == 0;
+}
+
+// Switches a store that another program put in WAL mode back to the rollback journal, its log
+// checkpointed into the file first. SQLite cannot do that inside a transaction, so the layout is
+// read in one of its own: another program's database keeps its mode.
+RegStatus LeaveWalMode(sqlite3* db) {
+    Layout layout = Layout::Foreign;
+    RegStatus status = Exec(db, "BEGIN");
+    if (status == kRegOk) {
+        status = ReadLayout(db, layout);
+    }
+    Exec(db, "COMMIT");
+    if (status != kRegOk) {
+        return status;
+    }
+    if (layout != Layout::Ours && layout != Layout::Empty) {
+        return kAccessDenied;
+    }
+    Statement mode(db, "PRAGMA journal_mode = DELETE");
+    const int stepped = mode.Step();
+    if (stepped != SQLITE_ROW) {
+        return StatusOf(stepped);
+    }
+    return ColumnTextIs(mode, "delete") ? kRegOk : kLockViolation;
+}
+
+}  // namespace
+
+// The quick check would miss an index that lost rows, after which a value reads as absent. A store
+// of a few pages takes well under a millisecond.
+RegStatus IntegrityCheck(sqlite3* db) {
+    Statement check(db, "PRAGMA integrity_check(1)");
+    const int status = check.Step();
+    if (status != SQLITE_ROW) {
+        return StatusOf(status == SQLITE_DONE ? SQLITE_CORRUPT : status);
+    }
+    return ColumnTextIs(check, "ok") ? kRegOk : kBadDatabase;
+}
+
+RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty) {
+    if (sqlite3_db_readonly(db, "main") != 0) {
+        return kAccessDenied;
+    }
+    if (InWalMode(db)) {
+        if (const RegStatus status = LeaveWalMode(db); status != kRegOk) {
+            return status;
+        }
+    }
+    if (const RegStatus status = Exec(db, "BEGIN IMMEDIATE"); status != kRegOk) {
+        return status;
+    }
+    Layout layout = Layout::Foreign;
+    if (const RegStatus status = ReadLayout(db, layout); status != kRegOk) {
+        return status;
+    }
+    if (layout == Layout::Foreign || layout == Layout::Later || InWalMode(db)) {
+        return kAccessDenied;
+    }
+    if (const RegStatus status = IntegrityCheck(db); status != kRegOk) {
+        return status;
+    }
+    if (store.narrowMode && !NarrowMode(store.file, store.fileMode)) {
+        return kAccessDenied;
+    }
+    empty = layout == Layout::Empty;
+    return kRegOk;
+}
+
+}  // namespace orvane

@@ -1,0 +1,21 @@
+// The checks a store file passes before it is trusted: undamaged, in rollback-journal mode, and,
+// before each write, of this store's layout and no wider than its mode.
+#pragma once
+
+#include <sqlite3.h>
+
+#include "platform/RegistryApi.h"
+#include "platform/linux/StoreFile.h"
+
+namespace orvane {
+
+// kRegOk when SQLite's integrity check passes; kBadDatabase when it finds damage.
+RegStatus IntegrityCheck(sqlite3* db);
+
+// Takes the write lock of a store and makes sure that it may be written: our own layout (`empty`
+// when the file holds no tables yet, for the caller to set them up), undamaged, in
+// rollback-journal mode (switched back first when another program put ours in WAL) and no wider
+// than its mode. Fails with kAccessDenied for a file that is not ours to write.
+RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty);
+
+}  // namespace orvane

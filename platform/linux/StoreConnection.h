@@ -1,0 +1,23 @@
+// Opening a store file with SQLite, after looking at what SQLite would get wrong about it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "platform/RegistryApi.h"
+#include "platform/linux/LockWait.h"
+
+namespace orvane {
+
+// Opens an existing store file for reading and writing; SQLite falls back to reading only when
+// the file is write-protected, and opening for writing where possible lets a reader roll back what
+// a killed writer left. A file that is not there gives kFileNotFound; one of other bytes than
+// SQLite's, kBadDatabase. Before the opening, a write-ahead log that does not belong to the file
+// is set aside (`strayJournalKeptAs` says where; empty when there was none), and a file is never
+// opened with one that could not be moved. On success `db` is a connection that waits on `wait`,
+// which the caller closes; on failure it is null.
+RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
+                        std::string& strayJournalKeptAs);
+
+}  // namespace orvane
