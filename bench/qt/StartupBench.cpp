@@ -5,7 +5,8 @@
 // (QT_QPA_PLATFORM, DISPLAY). For each count of accounts the program starts over a store that
 // holds that many, the counts taking turns too, and the program's time at each count is given
 // as a multiple of its time at the first; above five, the program's Delete and cancelled Add,
-// which each refill the list, are timed too.
+// which each refill the list, are timed too. ORVANE_QT_STARTUP_PROBE, when set, names another
+// build's probe to start instead of this build's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
