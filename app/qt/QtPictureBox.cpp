@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/FormLayout.h"
+#include "app/qt/QtArt.h"
 
 namespace orvane {
 
@@ -24,7 +25,9 @@ QPixmap QtPictureBox::ChosenPicture() const {
     for (const ScaledPicture& picture : pictures_) scales.push_back(picture.scale);
     // The screen's pixels per window pixel come on top of the window's own scale.
     const int chosen = ClosestPictureAtOrAbove(scales, dpi_ / kBaseDpi * devicePixelRatioF());
-    return chosen < 0 ? QPixmap() : pictures_[static_cast<std::size_t>(chosen)].picture;
+    if (chosen < 0) return {};
+    const ScaledPicture& picture = pictures_[static_cast<std::size_t>(chosen)];
+    return picture.picture.isNull() ? ReadArt(picture.file, "bmp") : picture.picture;
 }
 
 QSize QtPictureBox::DrawnSize() const {

@@ -3,16 +3,19 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 namespace orvane {
 
-// One picture of the banner and the scale it was drawn for (1 at 100%).
+// One picture of the banner and the scale it was drawn for (1 at 100%): the picture itself, or
+// the BMP resource it is read from when the box is first drawn at that scale.
 struct ScaledPicture {
     double scale = 1;
     QPixmap picture;
+    QString file;
 };
 using BannerPictures = std::vector<ScaledPicture>;
 

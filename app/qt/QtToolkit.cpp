@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "app/FormLayout.h"
+#include "app/qt/QtArt.h"
 #include "app/qt/QtForm.h"
 #include "app/qt/QtText.h"
 #include "platform/linux/Utf8.h"
@@ -62,11 +63,7 @@ void ReturnKeyboardTo(QWidget* owner) {
 }
 
 QIcon ProgramIcon() {
-    QIcon icon;
-    for (const int size : {ORVANE_ICON_SIZES}) {
-        icon.addFile(QStringLiteral(":/orvane/orvane-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
+    return DeferredIcon(QStringLiteral(":/orvane/orvane-%1.png"), {ORVANE_ICON_SIZES});
 }
 
 // A Yes/No box has no answer for Esc: it would stand for No and silently throw the changes away.
@@ -89,9 +86,10 @@ class IgnoreEscape : public QObject {
 
 QtToolkit::QtToolkit(ProcessEnder ender)
     : ender_(ender),
-      banner_{{1, QPixmap(QStringLiteral(":/orvane/banner.bmp"))},
-              {1.5, QPixmap(QStringLiteral(":/orvane/banner-150.bmp"))},
-              {2, QPixmap(QStringLiteral(":/orvane/banner-200.bmp"))}} {
+      // Read when the banner is first drawn, and only the one it is drawn from.
+      banner_{{1, {}, QStringLiteral(":/orvane/banner.bmp")},
+              {1.5, {}, QStringLiteral(":/orvane/banner-150.bmp")},
+              {2, {}, QStringLiteral(":/orvane/banner-200.bmp")}} {
     QGuiApplication::setWindowIcon(ProgramIcon());
     sessionConnection_ = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                                           [this](QSessionManager& manager) {

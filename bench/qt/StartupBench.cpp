@@ -5,7 +5,8 @@
 // (QT_QPA_PLATFORM, DISPLAY). For each count of accounts the program starts over a store that
 // holds that many, the counts taking turns too, and the program's time at each count is given
 // as a multiple of its time at the first; above five, the program's Delete and cancelled Add,
-// which each refill the list, are timed too.
+// which each refill the list, are timed too. ORVANE_QT_STARTUP_PROBE, when set, names another
+// build's probe to start instead of this build's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,7 +60,9 @@ bool RunProbe(const char* kind, Sample& sample) {
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string probe = ORVANE_QT_STARTUP_PROBE;
+    // Another build's probe may be named, to set two builds side by side on the same machine.
+    const char* otherProbe = std::getenv("ORVANE_QT_STARTUP_PROBE");
+    std::string probe = otherProbe != nullptr ? otherProbe : ORVANE_QT_STARTUP_PROBE;
     std::string mode = kind;
     char* argv[] = {probe.data(), mode.data(), nullptr};
     pid_t child = 0;
@@ -187,6 +190,7 @@ double ReportStarts(const StoreRun& store) {
         "| Window | to QApplication, median (ms) | to first expose, median (ms) | min | max |\n");
     std::printf("|---|---:|---:|---:|---:|\n");
     double shownMedian[kKinds] = {};
+    double shownMinimum[kKinds] = {};
     for (int k = 0; k < kKinds; ++k) {
         std::vector<double> app;
         std::vector<double> shown;
@@ -197,6 +201,7 @@ double ReportStarts(const StoreRun& store) {
         const Summary a = Summarise(app);
         const Summary s = Summarise(shown);
         shownMedian[k] = s.median;
+        shownMinimum[k] = s.minimum;
         std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", kKindNames[k], a.median, s.median,
                     s.minimum, s.maximum);
     }
@@ -204,6 +209,9 @@ double ReportStarts(const StoreRun& store) {
         "\nMedian difference, program minus bare window: %.1f ms; program minus window "
         "with a label: %.1f ms\n\n",
         shownMedian[2] - shownMedian[0], shownMedian[2] - shownMedian[1]);
+    std::printf(
+        "Program over the window with a label: %.2fx by the medians, %.2fx by the minimums\n\n",
+        shownMedian[2] / shownMedian[1], shownMinimum[2] / shownMinimum[1]);
     return store.failures == 0 ? shownMedian[2] : 0;
 }
 

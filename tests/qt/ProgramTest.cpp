@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "BuildSettings.h"
+#include "app/FormDescription.h"
+#include "app/FormLayout.h"
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
 #include "platform/linux/StorePaths.h"
@@ -273,6 +276,38 @@ TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
     Expect({"box Ok", "key Picture1 Space", "list", "click Picture1", "click Picture1", "list",
             "click cmdCancel"},
            {kNotice, kEmptyList, "web " + page, kEmptyList, "end-process"});
+}
+
+// The banner's picture and the window icon are read when first drawn, not at start-up: on a start
+// that shows the list at once, the banner is drawn from its picture and still opens the page.
+TEST_F(QtProgramTest, AFreshStartDrawsTheBannerFromItsPictureAndItOpensThePage) {
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(u"OValice\0a\0\0"s, GetPassPhrase()));
+    std::string page;
+    for (const char16_t c : std::u16string_view(build_settings::kWebsite)) {
+        page += static_cast<char>(c);  // an address is ASCII
+    }
+    const testing::TempFolder folder;
+    const std::string shot = (folder / "main.png").string();
+    Expect({"list", "shot frmMain " + shot, "click Picture1", "click cmdCancel"},
+           {List("alice"), "web " + page, "end-process"});
+
+    const QImage window(QString::fromStdString(shot));
+    const QImage banner(QStringLiteral(ORVANE_ART_DIR "/banner.bmp"));
+    ASSERT_FALSE(window.isNull());
+    ASSERT_FALSE(banner.isNull());
+    const ControlDescription* box = nullptr;
+    for (const ControlDescription& control : frmMainDescription().controls) {
+        if (control.name == "Picture1") box = &control;
+    }
+    ASSERT_NE(box, nullptr);
+    const PixelRect rect = ControlRect(*box, kBaseDpi);  // the offscreen screen's DPI
+    for (const QPoint point :
+         {QPoint(0, 0), QPoint(128, 44), QPoint(rect.width - 1, rect.height - 1)}) {
+        EXPECT_EQ(window.pixel(point + QPoint(rect.left, rect.top)), banner.pixel(point))
+            << point.x() << "," << point.y();
+    }
 }
 
 // The question comes before any window; No ends the program, with exit status 1, with the file as

@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCollator>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -533,22 +535,30 @@ TEST_F(QtBackendTest, EscAnswersAnOkBoxButNotAYesNoBox) {
 }
 
 TEST_F(QtBackendTest, TheBannerShowsFromItsTopLeftClippedAndReportsClicks) {
-    const QtToolkit toolkit;  // sets the program's icon
+    const QtToolkit toolkit;  // sets the program's icon, whose files are read when first asked for
+    const QIcon icon = QApplication::windowIcon();
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        EXPECT_TRUE(QApplication::windowIcon().availableSizes().contains(QSize(size, size)))
-            << size;
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+        const QImage file(QStringLiteral(":/orvane/orvane-%1.png").arg(size));
+        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage(),
+                  QPixmap::fromImage(file).toImage());
     }
 
-    const QPixmap banner(QStringLiteral(":/orvane/banner.bmp"));
-    ASSERT_EQ(banner.size(), QSize(260, 96));
-    const BannerPictures pictures{{1, banner},
-                                  {2, QPixmap(QStringLiteral(":/orvane/banner-200.bmp"))}};
-    ASSERT_EQ(pictures[1].picture.size(), QSize(520, 192));
+    // As the toolkit gives them: read from the files when first drawn.
+    const BannerPictures pictures{{1, {}, QStringLiteral(":/orvane/banner.bmp")},
+                                  {2, {}, QStringLiteral(":/orvane/banner-200.bmp")}};
+    const QImage source(QStringLiteral(":/orvane/banner.bmp"));
+    ASSERT_EQ(source.size(), QSize(260, 96));
+    EXPECT_EQ(QtPictureBox(
+                  pictures, 192, [] {}, nullptr)
+                  .ChosenPicture()
+                  .size(),
+              QSize(520, 192));
     QtForm form(frmMainDescription(), handler, nullptr, 96, pictures);
     form.Window()->show();
     QWidget* picture = form.Control("Picture1");
     const QImage shown = picture->grab().toImage();
-    const QImage source = banner.toImage();
     ASSERT_EQ(shown.size(), QSize(257, 89)) << "the box clips the banner";
     for (const QPoint point : {QPoint(0, 0), QPoint(128, 44), QPoint(256, 88)}) {
         EXPECT_EQ(shown.pixel(point), source.pixel(point)) << point.x() << "," << point.y();

@@ -1,0 +1,25 @@
+// The program's pictures from its resources (the banner, the window icon), each read the first
+// time it is drawn rather than at start-up.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+namespace orvane {
+
+// The picture in `file` (a resource path), read as `format` ("bmp", "png") by Qt's own reader
+// for it. Read once per process and then kept. A null pixmap when it cannot be read.
+//
+// Naming the format keeps Qt from trying every image format plugin installed on the system for
+// a file it can read itself: asked for a picture by name alone, Qt loads each plugin (and the
+// libraries behind them, such as libjpeg) to ask whether it knows the format.
+QPixmap ReadArt(const QString& file, const char* format);
+
+// The window icon: PNG files of the given sizes, `pattern` holding %1 for the size. Nothing is
+// read until the icon is first drawn or asked for its pixmaps; then all of them are, as a
+// QIcon made from the files would hold them.
+QIcon DeferredIcon(const QString& pattern, const QList<int>& sizes);
+
+}  // namespace orvane
