@@ -228,5 +228,14 @@ int main(int argc, char** argv) {
     std::printf("Orvane_Config minus minimal window (medians): shown %+.1f ms, idle %+.1f ms\n",
                 Percentile(shown[0], 0.5) - Percentile(shown[1], 0.5),
                 Percentile(idle[0], 0.5) - Percentile(idle[1], 0.5));
+    // The figure to compare across runs and machines: the same run's yardstick cancels out most
+    // of Wine's own start and of the machine's load.
+    std::printf(
+        "Orvane_Config over minimal window: shown %.2fx median, %.2fx min; "
+        "idle %.2fx median, %.2fx min\n",
+        Percentile(shown[0], 0.5) / Percentile(shown[1], 0.5),
+        Percentile(shown[0], 0.0) / Percentile(shown[1], 0.0),
+        Percentile(idle[0], 0.5) / Percentile(idle[1], 0.5),
+        Percentile(idle[0], 0.0) / Percentile(idle[1], 0.0));
     return 0;
 }
