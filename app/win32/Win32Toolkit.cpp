@@ -83,6 +83,13 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
 void Win32Toolkit::RunUntilFinished(Win32Form& form) {
     MSG message{};
     while (!form.Finished()) {
+        // Nothing queued, not even a paint: the first idle moment.
+        if (firstIdle_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            const std::function<void()> work = std::move(firstIdle_);
+            firstIdle_ = nullptr;
+            work();
+            continue;
+        }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) break;
         if (got == 0) {

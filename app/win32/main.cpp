@@ -22,6 +22,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const auto guard = orvane::OpenInstanceGuard(std::move(single));
     if (!orvane::StartsAsOnlyCopy(*guard, toolkit)) return 0;
 
+    // The shell (the web page, the folder picker, the export's copies) wants a single-threaded
+    // apartment on the window thread; entered once the window has been painted, since the
+    // window needs no part of OLE.
+    toolkit.RunWhenFirstIdle([] { orvane::EnterShellApartment(); });
+
     const auto registry = orvane::OpenPlatformRegistry();
     const auto files = orvane::OpenPlatformFileSystem();
     orvane::frmMain main(orvane::Services{toolkit, *registry, *files});

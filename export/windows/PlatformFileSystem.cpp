@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "export/windows/LinkSafeOperation.h"
-#include "platform/windows/ShellApartment.h"
 #include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
@@ -253,7 +252,6 @@ class WindowsFileSystem final : public FileSystemApi {
         static const auto fileOperation =
             SystemFunction<decltype(&::SHFileOperationW)>(L"shell32.dll", "SHFileOperationW");
         if (fileOperation == nullptr) return ERROR_DLL_NOT_FOUND;
-        EnterShellApartment();
         return fileOperation(&record);
     }
 
