@@ -1,17 +1,16 @@
 // The display scale a window is drawn at.
 #include "app/win32/Win32Dpi.h"
 
+#include "platform/windows/SystemLibrary.h"
+
 namespace orvane::win32 {
 
 namespace {
 
+// Calls that older systems lack.
 template <class Function>
 Function User32(const char* name) {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    // GetProcAddress gives a generic pointer; the caller names the real type.
-    return user32
-               ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
-               : nullptr;
+    return SystemFunction<Function>(L"user32.dll", name);
 }
 
 using GetDpiForWindowCall = UINT(WINAPI*)(HWND);

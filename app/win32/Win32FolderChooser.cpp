@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "platform/windows/ShellApartment.h"
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
@@ -30,31 +32,19 @@ struct ShellFunctions {
 };
 
 template <class Function>
-void Find(HMODULE library, const char* name, Function& function) {
-    if (library != nullptr) {
-        function =
-            reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    }
-}
-
-// A library the program has loaded already, else the system folder's copy, never one from beside
-// the program.
-HMODULE SystemLibrary(const wchar_t* name) {
-    if (const HMODULE loaded = GetModuleHandleW(name)) return loaded;
-    return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+void Find(const wchar_t* library, const char* name, Function& function) {
+    function = SystemFunction<Function>(library, name);
 }
 
 const ShellFunctions& Shell() {
     static const ShellFunctions functions = [] {
         ShellFunctions found;
-        const HMODULE ole = SystemLibrary(L"ole32.dll");
-        const HMODULE shell = SystemLibrary(L"shell32.dll");
-        Find(ole, "CoCreateInstance", found.coCreateInstance);
-        Find(ole, "CoTaskMemFree", found.coTaskMemFree);
-        Find(shell, "SHCreateItemFromParsingName", found.createItemFromParsingName);
-        Find(shell, "SHGetKnownFolderPath", found.getKnownFolderPath);
-        Find(shell, "SHBrowseForFolderW", found.browseForFolder);
-        Find(shell, "SHGetPathFromIDListEx", found.getPathFromIdList);
+        Find(L"ole32.dll", "CoCreateInstance", found.coCreateInstance);
+        Find(L"ole32.dll", "CoTaskMemFree", found.coTaskMemFree);
+        Find(L"shell32.dll", "SHCreateItemFromParsingName", found.createItemFromParsingName);
+        Find(L"shell32.dll", "SHGetKnownFolderPath", found.getKnownFolderPath);
+        Find(L"shell32.dll", "SHBrowseForFolderW", found.browseForFolder);
+        Find(L"shell32.dll", "SHGetPathFromIDListEx", found.getPathFromIdList);
         return found;
     }();
     return functions;
@@ -170,6 +160,7 @@ ChosenFolder ChooseFolderWithShell(HWND owner, const std::u16string& title,
                                    const std::u16string& start) {
     const ShellFunctions& shell = Shell();
     if (!shell.Complete()) return {ChosenFolder::Outcome::Unavailable, {}};
+    EnterShellApartment();
     const std::u16string opening = start.empty() ? DocumentsFolder(shell) : start;
     if (const auto picked = PickWithFileDialog(shell, owner, title, opening)) return *picked;
     return PickWithFolderBrowser(shell, owner, title, opening);

@@ -14,6 +14,7 @@
 #include "app/win32/ControlIds.h"
 #include "app/win32/Resource.h"
 #include "app/win32/Win32Dpi.h"
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
@@ -152,16 +153,21 @@ HFONT CreateFormFont(const FormDescription& description, int dpi) {
     const double scale = static_cast<double>(dpi) / kBaseDpi;
     const CaptionMargins margins{8 * scale, 4 * scale, 2 * kCaptionSparePixels * scale, 0};
     HDC screen = GetDC(nullptr);
+    // One face per size tried, not one per caption measured.
+    HFONT trial = nullptr;
+    double trialSize = 0;
     const double points =
         FittingFontSize(description, dpi, preferred, margins,
                         [&](std::u16string_view caption, double size) -> TextExtent {
                             if (!screen) return {};
-                            HFONT font = CreateFontAt(system, size, dpi);
-                            if (!font) return {};
-                            const TextExtent extent = MeasureText(screen, font, caption);
-                            DeleteObject(font);
-                            return extent;
+                            if (!trial || trialSize != size) {
+                                if (trial) DeleteObject(trial);
+                                trial = CreateFontAt(system, size, dpi);
+                                trialSize = size;
+                            }
+                            return trial ? MeasureText(screen, trial, caption) : TextExtent{};
                         });
+    if (trial) DeleteObject(trial);
     if (screen) ReleaseDC(nullptr, screen);
     return points == preferred ? CreateFontIndirectW(&system) : CreateFontAt(system, points, dpi);
 }
@@ -207,8 +213,10 @@ Win32Form::Win32Form(const FormDescription& description, FormHandler& handler, H
     }
     dpi_ = WindowDpi(window_);
     MakeFontAndIcons();
+    // The controls are made in their places at this DPI, and the window is still hidden: only
+    // its frame may need fitting to the client area.
     CreateControls();
-    ApplyDpi(dpi_, nullptr);
+    FitFrame(nullptr);
 }
 
 Win32Form::~Win32Form() {
@@ -250,6 +258,16 @@ void Win32Form::ApplyDpi(int dpi, const RECT* frame) {
     const bool changed = dpi != dpi_;
     dpi_ = dpi;
     if (changed) MakeFontAndIcons();
+    FitFrame(frame);
+    for (const Control& control : controls_) {
+        const PixelRect rect = ControlRect(*control.description, dpi_);
+        SetWindowPos(control.window, nullptr, rect.left, rect.top, rect.width, rect.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32Form::FitFrame(const RECT* frame) {
     const PixelSize size = OuterSize();
     if (frame) {
         SetWindowPos(window_, nullptr, frame->left, frame->top, frame->right - frame->left,
@@ -269,12 +287,6 @@ void Win32Form::ApplyDpi(int dpi, const RECT* frame) {
                      outer.bottom - outer.top + want.height - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    for (const Control& control : controls_) {
-        const PixelRect rect = ControlRect(*control.description, dpi_);
-        SetWindowPos(control.window, nullptr, rect.left, rect.top, rect.width, rect.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Win32Form::CreateControls() {
@@ -298,7 +310,11 @@ void Win32Form::CreateControls() {
             // Common controls 6 would mask with a dot; the boxes show "*". No input method
             // composes text in them.
             SendMessageW(child, EM_SETPASSWORDCHAR, L'*', 0);
-            ImmAssociateContext(child, nullptr);
+            // Only the account dialog has such boxes: the input method library is looked up
+            // when it first opens, not at start.
+            static const auto associateContext = SystemFunction<decltype(&::ImmAssociateContext)>(
+                L"imm32.dll", "ImmAssociateContext");
+            if (associateContext != nullptr) associateContext(child, nullptr);
         }
         controls_.push_back({control, child});
     }
@@ -454,17 +470,20 @@ PixelSize Win32Form::BannerDrawSize() const {
 void Win32Form::DrawBanner(const DRAWITEMSTRUCT& item) const {
     const RECT& box = item.rcItem;
     FillRect(item.hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
-    // The closest picture at or above the window's scale, of those the program has.
-    std::vector<double> scales;
-    std::vector<HBITMAP> pictures;
-    for (std::size_t i = 0; i < kBannerScales.size(); ++i) {
-        if (!look_.banners[i]) continue;
-        scales.push_back(kBannerScales[i]);
-        pictures.push_back(look_.banners[i]);
+    // The closest picture at or above the window's scale, of those the program has; each is
+    // loaded when first drawn, so a start at one scale loads one.
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < kBannerScales.size(); ++i) candidates.push_back(i);
+    HBITMAP picture = nullptr;
+    while (!picture) {
+        std::vector<double> scales;
+        for (const std::size_t i : candidates) scales.push_back(kBannerScales[i]);
+        const int chosen = ClosestPictureAtOrAbove(scales, static_cast<double>(dpi_) / kBaseDpi);
+        if (chosen < 0) return;
+        const auto at = candidates.begin() + chosen;
+        picture = look_.Banner(*at);
+        candidates.erase(at);
     }
-    const int chosen = ClosestPictureAtOrAbove(scales, static_cast<double>(dpi_) / kBaseDpi);
-    if (chosen < 0) return;
-    HBITMAP picture = pictures[static_cast<std::size_t>(chosen)];
     BITMAP bitmap{};
     if (!GetObjectW(picture, sizeof bitmap, &bitmap)) return;
     HDC source = CreateCompatibleDC(item.hDC);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,12 @@ inline constexpr std::array kBannerScales{1.0, 1.5, 2.0};
 // What every window shares: made once by the toolkit, which outlives its windows.
 struct SharedLook {
     HINSTANCE instance = nullptr;
-    // Any may be null; the picture box is left blank when all are.
-    std::array<HBITMAP, kBannerScales.size()> banners{};
+    // The banner at kBannerScales[scale], loaded from the resources when first asked for; null
+    // when the program has none at that scale.
+    HBITMAP Banner(std::size_t scale) const;
+    // Freed by the toolkit; null where not loaded (yet).
+    mutable std::array<HBITMAP, kBannerScales.size()> banners{};
+    mutable std::array<bool, kBannerScales.size()> bannerTried{};
 };
 
 inline constexpr wchar_t kFormClassName[] = L"OrvaneConfigForm";
@@ -83,6 +88,9 @@ class Win32Form final : public Form {
     // Lays the window out again at `dpi`, with fonts and icons made for it, in `frame` when
     // given (screen pixels) or where it is.
     void ApplyDpi(int dpi, const RECT* frame);
+    // Sizes the window so that its client area is what the twips give at its DPI, in `frame`
+    // when given (screen pixels) or where it is.
+    void FitFrame(const RECT* frame);
     // The window's outer size for the client area its twips give at its DPI.
     PixelSize OuterSize() const;
     void MakeFontAndIcons();

@@ -9,6 +9,8 @@
 
 #include "app/win32/Resource.h"
 #include "app/win32/Win32FolderChooser.h"
+#include "platform/windows/ShellApartment.h"
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
@@ -21,12 +23,6 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) {
     InitCommonControlsEx(&controls);
 
     look_.instance = instance;
-    constexpr std::array<int, kBannerScales.size()> kBannerIds{
-        ORVANE_IDB_BANNER, ORVANE_IDB_BANNER_150, ORVANE_IDB_BANNER_200};
-    for (std::size_t i = 0; i < kBannerIds.size(); ++i) {
-        look_.banners[i] = static_cast<HBITMAP>(LoadImageW(
-            instance, MAKEINTRESOURCEW(kBannerIds[i]), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    }
     Win32Form::RegisterWindowClass(instance);
 }
 
@@ -34,6 +30,18 @@ Win32Toolkit::~Win32Toolkit() {
     for (HBITMAP banner : look_.banners) {
         if (banner) DeleteObject(banner);
     }
+}
+
+HBITMAP SharedLook::Banner(std::size_t scale) const {
+    constexpr std::array<int, kBannerScales.size()> kBannerIds{
+        ORVANE_IDB_BANNER, ORVANE_IDB_BANNER_150, ORVANE_IDB_BANNER_200};
+    if (scale >= kBannerIds.size()) return nullptr;
+    if (!bannerTried[scale]) {
+        bannerTried[scale] = true;
+        banners[scale] = static_cast<HBITMAP>(LoadImageW(
+            instance, MAKEINTRESOURCEW(kBannerIds[scale]), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    }
+    return banners[scale];
 }
 
 int Win32Toolkit::RunMainForm(const FormDescription& description, FormHandler& handler) {
@@ -75,6 +83,13 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
 void Win32Toolkit::RunUntilFinished(Win32Form& form) {
     MSG message{};
     while (!form.Finished()) {
+        // Nothing queued, not even a paint: the first idle moment.
+        if (firstIdle_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            const std::function<void()> work = std::move(firstIdle_);
+            firstIdle_ = nullptr;
+            work();
+            continue;
+        }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) break;
         if (got == 0) {
@@ -139,9 +154,14 @@ MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon 
 }
 
 void Win32Toolkit::OpenWebPage(Form& owner, const std::u16string& address) {
+    // The shell is loaded on the first click: most runs never open the page.
+    static const auto shellExecute =
+        SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    if (shellExecute == nullptr) return;
+    EnterShellApartment();
     auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
-    ShellExecuteW(ownerForm ? ownerForm->Handle() : nullptr, L"open", Wide(address), nullptr,
-                  nullptr, SW_SHOW);
+    shellExecute(ownerForm ? ownerForm->Handle() : nullptr, L"open", Wide(address), nullptr,
+                 nullptr, SW_SHOW);
 }
 
 ChosenFolder Win32Toolkit::ChooseFolder(const std::u16string& title, const std::u16string& start) {

@@ -1,6 +1,8 @@
 // The Win32 forms toolkit: windows, modal loops, message boxes, the browser and process end.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/Toolkit.h"
@@ -24,6 +26,10 @@ class Win32Toolkit final : public Toolkit {
     ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
     [[noreturn]] void EndProcess(int exitStatus) override;
 
+    // Runs `work` once, the first time the program waits for input with nothing left to do: after
+    // the main window's first paint. For what the start does not need before it.
+    void RunWhenFirstIdle(std::function<void()> work) { firstIdle_ = std::move(work); }
+
   private:
     // Runs the messages of every window until `form` is finished; Tab moves between its
     // controls.
@@ -36,6 +42,7 @@ class Win32Toolkit final : public Toolkit {
 
     SharedLook look_;
     std::vector<Win32Form*> open_;  // open windows, the main window first
+    std::function<void()> firstIdle_;
 };
 
 }  // namespace orvane::win32

@@ -1,5 +1,4 @@
 // Orvane_Config.exe: makes the platform's services and runs the main window.
-#include <objbase.h>
 #include <windows.h>
 
 #include "app/Services.h"
@@ -10,13 +9,10 @@
 #include "export/PlatformFileSystem.h"
 #include "platform/InstanceGuard.h"
 #include "platform/PlatformRegistry.h"
+#include "platform/windows/ShellApartment.h"
 #include "platform/windows/WideText.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // The shell, which opens the web page and copies the export, wants a single-threaded
-    // apartment on the window thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-
     orvane::win32::Win32Toolkit toolkit(instance);
     // Before the registry is read: a second copy would save over the first. The later start
     // finds the first by its main window.
@@ -24,16 +20,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     single.windowClass = orvane::FromWide(std::wstring(orvane::win32::kFormClassName));
     single.windowCaption = std::u16string(orvane::frmMainDescription().caption);
     const auto guard = orvane::OpenInstanceGuard(std::move(single));
-    if (!orvane::StartsAsOnlyCopy(*guard, toolkit)) {
-        if (SUCCEEDED(com)) CoUninitialize();
-        return 0;
-    }
+    if (!orvane::StartsAsOnlyCopy(*guard, toolkit)) return 0;
+
+    // The shell (the web page, the folder picker, the export's copies) wants a single-threaded
+    // apartment on the window thread; entered once the window has been painted, since the
+    // window needs no part of OLE.
+    toolkit.RunWhenFirstIdle([] { orvane::EnterShellApartment(); });
 
     const auto registry = orvane::OpenPlatformRegistry();
     const auto files = orvane::OpenPlatformFileSystem();
     orvane::frmMain main(orvane::Services{toolkit, *registry, *files});
     const int exitCode = toolkit.RunMainForm(orvane::frmMainDescription(), main);
 
-    if (SUCCEEDED(com)) CoUninitialize();
+    // The shell's apartment, if the web page, the folder picker or the export entered it.
+    orvane::LeaveShellApartment();
     return exitCode;
 }

@@ -1,5 +1,11 @@
 // The yardstick of the start-up benchmark: the least a Win32 program does to show a window.
+// Built a second time with ORVANE_COMMON_CONTROLS_6 (and the manifest in
+// CommonControlsWindow.rc): the least a program with common controls 6, as Orvane_Config asks
+// for them, does to show a window with one push button.
 #include <windows.h>
+#ifdef ORVANE_COMMON_CONTROLS_6
+#include <commctrl.h>
+#endif
 
 namespace {
 
@@ -14,6 +20,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+#ifdef ORVANE_COMMON_CONTROLS_6
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+#endif
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
@@ -25,6 +37,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     HWND window = CreateWindowExW(0, L"MinimalWindow", L"Minimal Window",
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
                                   CW_USEDEFAULT, 280, 400, nullptr, nullptr, instance, nullptr);
+#ifdef ORVANE_COMMON_CONTROLS_6
+    CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 10, 10,
+                    80, 25, window, nullptr, instance, nullptr);
+#endif
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     MSG message;

@@ -1,6 +1,6 @@
-// Start-up time of Orvane_Config.exe beside a minimal Win32 window program, measured the same
-// way in the same run: from CreateProcess until the main window is visible, and until the
-// program first waits for input (WaitForInputIdle).
+// Start-up time of Orvane_Config.exe beside a minimal Win32 window program and the same window
+// with common controls 6, measured the same way in the same run: from CreateProcess until the
+// main window is visible, and until the program first waits for input (WaitForInputIdle).
 //
 //   startup_win32_bench.exe [rounds] [accounts]   (default 20 rounds over three accounts; run it
 //                                                  through bench/startup-win32/run.sh)
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -178,7 +179,7 @@ double Percentile(std::vector<double> values, double share) {
 }
 
 void Report(const char* name, const char* what, const std::vector<double>& values) {
-    std::printf("%-16s %-14s median %7.1f ms   min %7.1f   p90 %7.1f   max %7.1f\n", name, what,
+    std::printf("%-18s %-13s median %7.1f ms   min %7.1f   p90 %7.1f   max %7.1f\n", name, what,
                 Percentile(values, 0.5), Percentile(values, 0.0), Percentile(values, 0.9),
                 Percentile(values, 1.0));
 }
@@ -192,7 +193,9 @@ int main(int argc, char** argv) {
     const Program programs[] = {
         {"Orvane_Config", WindowsPath(ORVANE_CONFIG_EXE), L"Orvane - Autologins"},
         {"minimal window", WindowsPath(MINIMAL_WINDOW_EXE), L"Minimal Window"},
+        {"common controls 6", WindowsPath(COMMON_CONTROLS_WINDOW_EXE), L"Minimal Window"},
     };
+    constexpr int kPrograms = static_cast<int>(std::size(programs));
     StoreAccounts(accounts);
 
     // One start of each first, unmeasured: the files come into the page cache.
@@ -200,13 +203,13 @@ int main(int argc, char** argv) {
     for (const Program& program : programs) {
         if (!Measure(program, round)) return 1;
     }
-    std::vector<double> shown[2];
-    std::vector<double> idle[2];
+    std::vector<double> shown[kPrograms];
+    std::vector<double> idle[kPrograms];
     std::vector<double> deletes;
     for (int i = 0; i < rounds; ++i) {
-        // Alternating, so that both meet the same background load.
-        for (int p = 0; p < 2; ++p) {
-            const int which = (i % 2 == 0) ? p : 1 - p;
+        // Taking turns, each first in its own rounds, so that all meet the same background load.
+        for (int p = 0; p < kPrograms; ++p) {
+            const int which = (i + p) % kPrograms;
             if (!Measure(programs[which], round, which == 0 && timeDelete)) return 1;
             shown[which].push_back(round.shownMs);
             idle[which].push_back(round.idleMs);
@@ -220,13 +223,22 @@ int main(int argc, char** argv) {
 
     std::printf("%d starts of each, from CreateProcess; Orvane_Config over %d accounts:\n", rounds,
                 accounts);
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kPrograms; ++p) {
         Report(programs[p].name, "window shown", shown[p]);
         Report(programs[p].name, "input idle", idle[p]);
     }
     if (timeDelete) Report("Orvane_Config", "Delete", deletes);
-    std::printf("Orvane_Config minus minimal window (medians): shown %+.1f ms, idle %+.1f ms\n",
-                Percentile(shown[0], 0.5) - Percentile(shown[1], 0.5),
-                Percentile(idle[0], 0.5) - Percentile(idle[1], 0.5));
+    // The figures to compare across runs and machines: the same run's yardsticks cancel out most
+    // of Wine's own start and of the machine's load.
+    for (int p = 1; p < kPrograms; ++p) {
+        std::printf(
+            "Orvane_Config over %s: shown %.2fx median, %.2fx min (%+.1f ms median); "
+            "idle %.2fx median, %.2fx min\n",
+            programs[p].name, Percentile(shown[0], 0.5) / Percentile(shown[p], 0.5),
+            Percentile(shown[0], 0.0) / Percentile(shown[p], 0.0),
+            Percentile(shown[0], 0.5) - Percentile(shown[p], 0.5),
+            Percentile(idle[0], 0.5) / Percentile(idle[p], 0.5),
+            Percentile(idle[0], 0.0) / Percentile(idle[p], 0.0));
+    }
     return 0;
 }

@@ -43,3 +43,4 @@ if [[ ${ORVANE_BENCH_DISPLAY:-null} == x11 ]]; then
 else
     env -u DISPLAY "$work/run.sh" "$bench" "$rounds" "$accounts"
 fi
+echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/windows/LinkSafeOperation.h"
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -247,7 +248,11 @@ class WindowsFileSystem final : public FileSystemApi {
         record.fAnyOperationsAborted = FALSE;
         record.hNameMappings = nullptr;
         record.lpszProgressTitle = nullptr;
-        return SHFileOperationW(&record);
+        // The shell is loaded by the first export, not with the program.
+        static const auto fileOperation =
+            SystemFunction<decltype(&::SHFileOperationW)>(L"shell32.dll", "SHFileOperationW");
+        if (fileOperation == nullptr) return ERROR_DLL_NOT_FOUND;
+        return fileOperation(&record);
     }
 
     PlatformFileSystemOptions options_;

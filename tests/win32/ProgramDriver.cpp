@@ -1,6 +1,8 @@
 // Drives a running Orvane_Config.exe from outside, as a person would.
 #include "tests/win32/ProgramDriver.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -106,6 +108,21 @@ bool ProgramDriver::Start(const std::wstring& path, const Environment& changes) 
                           CREATE_UNICODE_ENVIRONMENT,
                           environment.empty() ? nullptr : environment.data(), nullptr, &startup,
                           &process_) != 0;
+}
+
+bool ProgramDriver::HasLoaded(std::wstring_view library) const {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process_.dwProcessId);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Module32FirstW(snapshot, &entry); more && !found;
+         more = Module32NextW(snapshot, &entry)) {
+        found = CompareStringOrdinal(entry.szModule, -1, library.data(),
+                                     static_cast<int>(library.size()), TRUE) == CSTR_EQUAL;
+    }
+    CloseHandle(snapshot);
+    return found;
 }
 
 std::vector<HWND> ProgramDriver::TopLevelWindows() const {

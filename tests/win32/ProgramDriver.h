@@ -79,6 +79,9 @@ class ProgramDriver {
     // Every top-level window the program has, visible or not.
     std::vector<HWND> TopLevelWindows() const;
 
+    // Whether the program has this DLL (a file name such as L"shell32.dll") loaded now.
+    bool HasLoaded(std::wstring_view library) const;
+
     static constexpr std::wstring_view kFormClass = L"OrvaneConfigForm";
     static constexpr std::wstring_view kMainCaption = L"Orvane - Autologins";
     static constexpr std::wstring_view kDialogCaption = L"Orvane - Add/Modify Account";

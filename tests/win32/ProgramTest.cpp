@@ -746,7 +746,7 @@ class BrowserStandIn {
 };
 
 // The banner opens the maker's page in the user's browser, once per run however often it is
-// clicked.
+// clicked. The shell that opens it is loaded by the first click, not with the program.
 TEST_F(ProgramTest, BannerOpensTheWebPageOncePerRun) {
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
@@ -755,6 +755,8 @@ TEST_F(ProgramTest, BannerOpensTheWebPageOncePerRun) {
     BrowserStandIn browser(log);
 
     HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    ASSERT_TRUE(program.HasLoaded(L"user32.dll"));  // the program's modules can be read
+    EXPECT_FALSE(program.HasLoaded(L"shell32.dll"));
     HWND banner = Control(main, "Picture1");
     for (int click = 0; click < 3; ++click) {
         PostMessageW(banner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

@@ -254,6 +254,9 @@ TEST_P(UsbExportSourcesTest, ExportsWhatIsThereAndNamesWhatIsNot) {
     HWND main = StartProgram(stored);
     const std::vector<std::wstring> listed = ListItems(main);
     ASSERT_EQ(listed, (std::vector<std::wstring>{L"anna", L"bob", L"Zo\u00eb"}));
+    // The shell that copies is loaded by this first export, not with the program.
+    ASSERT_TRUE(program.HasLoaded(L"user32.dll"));
+    EXPECT_FALSE(program.HasLoaded(L"shell32.dll"));
 
     Click(main, "Command1");
     std::vector<Shown> expected;
