@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -184,6 +185,16 @@ TEST_F(QtBackendTest, EachLabelNamesTheBoxAfterIt) {
     QtForm main = MakeForm(frmMainDescription());
     EXPECT_EQ(Find<QLabel>(main, "Label1")->buddy(), main.Control("lst"));
     EXPECT_EQ(main.Control("lst")->accessibleName(), "Following accounts are stored");
+}
+
+// The reference the list's sort is checked against: where `item` goes in `sorted`, an ordered
+// list, when items are added one by one, after every item that sorts before it or equal to it.
+qsizetype SortedInsertPosition(const ListCollator& collator, const QStringList& sorted,
+                               const QString& item) {
+    const auto at = std::upper_bound(
+        sorted.begin(), sorted.end(), item,
+        [&collator](const QString& a, const QString& b) { return collator.Compare(a, b) < 0; });
+    return at - sorted.begin();
 }
 
 TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
