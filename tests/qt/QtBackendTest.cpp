@@ -26,6 +26,7 @@
 #include "app/qt/QtPictureBox.h"
 #include "app/qt/QtToolkit.h"
 #include "tests/qt/QtTestApplication.h"
+#include "tests/support/MistakenFormCalls.h"
 
 namespace orvane {
 namespace {
@@ -337,6 +338,12 @@ TEST_F(QtBackendTest, AScreenReaderFindsTheListsItemsByTextAndNoneEditable) {
         EXPECT_FALSE(item->state().editable);
         EXPECT_TRUE(item->state().selectable);
     }
+}
+
+TEST_F(QtBackendTest, CallsNamingNoControlOrOneOfAnotherKindAreIgnored) {
+    QtForm form = MakeForm(frmMainDescription());
+    test::ExpectMistakenCallsIgnored(form);
+    EXPECT_EQ(handler.events, std::vector<std::string>{});
 }
 
 TEST_F(QtBackendTest, PasswordBoxesShowStarsAndTakeNoInputMethod) {
