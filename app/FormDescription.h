@@ -19,6 +19,13 @@ enum class ControlKind {
     PictureBox,  // shows the banner, reports clicks
 };
 
+// Whether a control of this kind has a text that Form::Text and Form::SetText reach: a label's
+// caption, what a box holds, a push button's caption.
+constexpr bool HasText(ControlKind kind) {
+    return kind == ControlKind::Label || kind == ControlKind::TextBox ||
+           kind == ControlKind::PasswordBox || kind == ControlKind::PushButton;
+}
+
 struct ControlDescription {
     std::string_view name;
     ControlKind kind;

@@ -20,7 +20,13 @@ enum class CloseReason {
     Other,
 };
 
-// A window made from a FormDescription. Controls are addressed by their names in it.
+// A window made from a FormDescription. Controls are addressed by their names in it, and each call
+// suits the control's kind: Text and SetText one that HasText, the List calls a list box;
+// SetEnabled any. A name the description lacks, or a call the control's kind does not take, is a
+// mistake in the program, never a state to rely on. Every backend ignores such a call, so the
+// user's window goes on: a write changes nothing, Text and ListItem give an empty text and
+// ListSelectedIndex gives -1. The tests' scripted toolkit throws instead, so that the windows'
+// tests, which run every handler, catch it.
 class Form {
   public:
     virtual ~Form() = default;

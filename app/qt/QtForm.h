@@ -51,7 +51,7 @@ class QtForm final : public Form {
     void Close() override;
 
     QWidget* Window() const;
-    // Null for a name the form does not have.
+    // Null for a name the form does not have. Public so that the tests reach each widget by name.
     QWidget* Control(std::string_view name) const;
 
     // Runs the Load handler; a Close it asks for takes effect once it has returned.

@@ -80,14 +80,6 @@ bool ListCollator::AppendSortKey(QStringView text, std::string& keys) const {
     }
 }
 
-qsizetype SortedInsertPosition(const ListCollator& collator, const QStringList& sorted,
-                               const QString& item) {
-    const auto at = std::upper_bound(
-        sorted.begin(), sorted.end(), item,
-        [&collator](const QString& a, const QString& b) { return collator.Compare(a, b) < 0; });
-    return at - sorted.begin();
-}
-
 QStringList SortedForList(const ListCollator& collator, const QStringList& items) {
     SortKeys keys;
     keys.Reserve(static_cast<std::size_t>(items.size()),

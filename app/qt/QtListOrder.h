@@ -40,13 +40,8 @@ class ListCollator {
     UCollator* collator_ = nullptr;  // null when ICU has no collator for the locale
 };
 
-// Where `item` goes in `sorted`, an already ordered list: after every item that sorts before it
-// or equal to it, so items that compare equal keep the order they were added in.
-qsizetype SortedInsertPosition(const ListCollator& collator, const QStringList& sorted,
-                               const QString& item);
-
-// `items` in the list's order, as if each had been put at its SortedInsertPosition in turn:
-// items that compare equal keep their order. Each item's sort key is made once.
+// `items` in the list's order, as if each had been put in turn after every item that sorts before
+// it or equal to it: items that compare equal keep their order. Each item's sort key is made once.
 QStringList SortedForList(const ListCollator& collator, const QStringList& items);
 
 }  // namespace orvane

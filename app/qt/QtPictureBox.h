@@ -26,7 +26,7 @@ class QtPictureBox : public QWidget {
                  QWidget* parent);
 
     // The picture drawn at the box's current scale, and the size it is drawn at in the window's
-    // pixels; a null pixmap when there is none.
+    // pixels; a null pixmap when there is none. Public so that the scale tests see what is drawn.
     QPixmap ChosenPicture() const;
     QSize DrawnSize() const;
 

@@ -2,9 +2,12 @@
 // every build.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
+
+#include "app/FormDescriptions.h"
 
 namespace orvane::win32 {
 
@@ -35,5 +38,44 @@ constexpr int ControlId(std::string_view name) {
     }
     return 0;
 }
+
+// The table is checked against the forms' data when the program compiles.
+namespace control_ids_check {
+
+constexpr bool HasControl(const FormDescription& form, std::string_view name) {
+    return std::ranges::any_of(
+        form.controls, [name](const ControlDescription& control) { return control.name == name; });
+}
+
+constexpr bool EveryControlHasAnId(const FormDescription& form) {
+    return std::ranges::all_of(form.controls, [](const ControlDescription& control) {
+        return ControlId(control.name) != 0;
+    });
+}
+
+constexpr bool EveryIdNamesAControl() {
+    return std::ranges::all_of(kControlIds, [](const auto& entry) {
+        return HasControl(forms::kMain, entry.first) || HasControl(forms::kLogin, entry.first);
+    });
+}
+
+constexpr bool EachNameAndIdOnceClearOfOkAndCancel() {
+    for (std::size_t i = 0; i < kControlIds.size(); ++i) {
+        if (kControlIds[i].second <= 2) return false;
+        for (std::size_t j = i + 1; j < kControlIds.size(); ++j) {
+            if (kControlIds[i].first == kControlIds[j].first) return false;
+            if (kControlIds[i].second == kControlIds[j].second) return false;
+        }
+    }
+    return true;
+}
+
+static_assert(EveryControlHasAnId(forms::kMain) && EveryControlHasAnId(forms::kLogin),
+              "every control of the two forms needs an id in kControlIds");
+static_assert(EveryIdNamesAControl(), "every name in kControlIds must be a control of a form");
+static_assert(EachNameAndIdOnceClearOfOkAndCancel(),
+              "kControlIds holds each name and each id once, and no id of 1 or 2");
+
+}  // namespace control_ids_check
 
 }  // namespace orvane::win32

@@ -320,11 +320,27 @@ void Win32Form::CreateControls() {
     }
 }
 
-HWND Win32Form::ControlWindow(std::string_view name) const {
+const Win32Form::Control* Win32Form::FindControl(std::string_view name) const {
     for (const Control& control : controls_) {
-        if (control.description->name == name) return control.window;
+        if (control.description->name == name) return &control;
     }
     return nullptr;
+}
+
+HWND Win32Form::ControlWindow(std::string_view name) const {
+    const Control* control = FindControl(name);
+    return control ? control->window : nullptr;
+}
+
+HWND Win32Form::TextWindow(std::string_view name) const {
+    const Control* control = FindControl(name);
+    return control && HasText(control->description->kind) ? control->window : nullptr;
+}
+
+HWND Win32Form::ListWindow(std::string_view name) const {
+    const Control* control = FindControl(name);
+    return control && control->description->kind == ControlKind::ListBox ? control->window
+                                                                         : nullptr;
 }
 
 HWND Win32Form::FirstTabStop() const {
@@ -365,12 +381,12 @@ void Win32Form::Finish() {
 void Win32Form::Close() { Finish(); }
 
 std::u16string Win32Form::Text(std::string_view control) {
-    HWND window = ControlWindow(control);
+    HWND window = TextWindow(control);
     return window ? WindowText(window) : std::u16string{};
 }
 
 void Win32Form::SetText(std::string_view control, const std::u16string& text) {
-    if (HWND window = ControlWindow(control)) SetWindowTextW(window, Wide(text));
+    if (HWND window = TextWindow(control)) SetWindowTextW(window, Wide(text));
 }
 
 void Win32Form::SetEnabled(std::string_view control, bool enabled) {
@@ -386,11 +402,11 @@ void Win32Form::SetEnabled(std::string_view control, bool enabled) {
 }
 
 void Win32Form::ListClear(std::string_view list) {
-    if (HWND window = ControlWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
+    if (HWND window = ListWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
 }
 
 void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
-    HWND window = ControlWindow(list);
+    HWND window = ListWindow(list);
     if (!window) return;
     // The list's own order, worked out here: its sorted insert would compare each item some
     // twenty times over with a slow comparison, and move every item after it aside.
@@ -423,7 +439,7 @@ void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16st
 }
 
 std::u16string Win32Form::ListItem(std::string_view list, int index) {
-    HWND window = ControlWindow(list);
+    HWND window = ListWindow(list);
     if (!window || index < 0) return {};
     const auto item = static_cast<WPARAM>(index);
     const LRESULT length = SendMessageW(window, LB_GETTEXTLEN, item, 0);
@@ -436,14 +452,14 @@ std::u16string Win32Form::ListItem(std::string_view list, int index) {
 }
 
 int Win32Form::ListSelectedIndex(std::string_view list) {
-    HWND window = ControlWindow(list);
+    HWND window = ListWindow(list);
     if (!window) return -1;
     const LRESULT selected = SendMessageW(window, LB_GETCURSEL, 0, 0);
     return selected == LB_ERR ? -1 : static_cast<int>(selected);
 }
 
 void Win32Form::ListSelect(std::string_view list, int index) {
-    if (HWND window = ControlWindow(list)) {
+    if (HWND window = ListWindow(list)) {
         SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
 }

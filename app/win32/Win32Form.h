@@ -100,7 +100,12 @@ class Win32Form final : public Form {
     void DrawBanner(const DRAWITEMSTRUCT& item) const;
     void RestoreFocus();
     HWND FirstTabStop() const;
+    const Control* FindControl(std::string_view name) const;  // null for a name the form lacks
+    // The control's window; null for a name the form lacks, and for a control of a kind that the
+    // text or the list calls do not take (Toolkit.h).
     HWND ControlWindow(std::string_view name) const;
+    HWND TextWindow(std::string_view name) const;
+    HWND ListWindow(std::string_view name) const;
 
     const FormDescription& description_;
     FormHandler& handler_;

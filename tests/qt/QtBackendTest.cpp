@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -27,6 +28,7 @@
 #include "app/qt/QtPictureBox.h"
 #include "app/qt/QtToolkit.h"
 #include "tests/qt/QtTestApplication.h"
+#include "tests/support/MistakenFormCalls.h"
 
 namespace orvane {
 namespace {
@@ -188,6 +190,16 @@ TEST_F(QtBackendTest, EachLabelNamesTheBoxAfterIt) {
     EXPECT_EQ(main.Control("lst")->accessibleName(), "Following accounts are stored");
 }
 
+// The reference the list's sort is checked against: where `item` goes in `sorted`, an ordered
+// list, when items are added one by one, after every item that sorts before it or equal to it.
+qsizetype SortedInsertPosition(const ListCollator& collator, const QStringList& sorted,
+                               const QString& item) {
+    const auto at = std::upper_bound(
+        sorted.begin(), sorted.end(), item,
+        [&collator](const QString& a, const QString& b) { return collator.Compare(a, b) < 0; });
+    return at - sorted.begin();
+}
+
 TEST(ListOrder, WithoutALanguageAccentsSortBesideTheirLettersAndCaseIsIgnored) {
     EXPECT_NE(ListCollationLocale(QLocale::c()).language(), QLocale::C);
     EXPECT_EQ(ListCollationLocale(QLocale(QLocale::German, QLocale::Germany)).language(),
@@ -328,6 +340,12 @@ TEST_F(QtBackendTest, AScreenReaderFindsTheListsItemsByTextAndNoneEditable) {
         EXPECT_FALSE(item->state().editable);
         EXPECT_TRUE(item->state().selectable);
     }
+}
+
+TEST_F(QtBackendTest, CallsNamingNoControlOrOneOfAnotherKindAreIgnored) {
+    QtForm form = MakeForm(frmMainDescription());
+    test::ExpectMistakenCallsIgnored(form);
+    EXPECT_EQ(handler.events, std::vector<std::string>{});
 }
 
 TEST_F(QtBackendTest, PasswordBoxesShowStarsAndTakeNoInputMethod) {

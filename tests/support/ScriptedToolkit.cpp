@@ -10,31 +10,46 @@ namespace orvane::testing {
 ScriptedForm::ScriptedForm(const FormDescription& description) {
     for (const ControlDescription& control : description.controls) {
         controls_[std::string(control.name)] =
-            Control{std::u16string(control.caption), control.enabled, {}, -1};
+            Control{control.kind, std::u16string(control.caption), control.enabled, {}, -1};
     }
 }
 
 ScriptedForm::Control& ScriptedForm::Find(std::string_view name) {
     const auto found = controls_.find(name);
-    if (found == controls_.end()) throw std::out_of_range("no control " + std::string(name));
+    if (found == controls_.end()) throw std::logic_error("no control " + std::string(name));
     return found->second;
 }
 
-std::u16string ScriptedForm::Text(std::string_view control) { return Find(control).text; }
+ScriptedForm::Control& ScriptedForm::FindText(std::string_view name) {
+    Control& control = Find(name);
+    if (!HasText(control.kind)) throw std::logic_error(std::string(name) + " has no text");
+    return control;
+}
+
+ScriptedForm::Control& ScriptedForm::FindList(std::string_view name) {
+    Control& control = Find(name);
+    if (control.kind != ControlKind::ListBox) {
+        throw std::logic_error(std::string(name) + " is not a list");
+    }
+    return control;
+}
+
+std::u16string ScriptedForm::Text(std::string_view control) { return FindText(control).text; }
 void ScriptedForm::SetText(std::string_view control, const std::u16string& text) {
-    Find(control).text = text;
+    FindText(control).text = text;
 }
 void ScriptedForm::SetEnabled(std::string_view control, bool enabled) {
     Find(control).enabled = enabled;
 }
 bool ScriptedForm::IsEnabled(std::string_view control) { return Find(control).enabled; }
 void ScriptedForm::ListClear(std::string_view list) {
-    Find(list).items.clear();
-    Find(list).selected = -1;
+    Control& control = FindList(list);
+    control.items.clear();
+    control.selected = -1;
 }
 void ScriptedForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
     // A sorted list box: case is ignored, and an item goes after its equals.
-    Control& control = Find(list);
+    Control& control = FindList(list);
     control.items.insert(control.items.end(), items.begin(), items.end());
     std::stable_sort(control.items.begin(), control.items.end(),
                      [](const std::u16string& a, const std::u16string& b) {
@@ -43,13 +58,13 @@ void ScriptedForm::ListAddItems(std::string_view list, const std::vector<std::u1
     control.selected = -1;
 }
 int ScriptedForm::ListCount(std::string_view list) {
-    return static_cast<int>(Find(list).items.size());
+    return static_cast<int>(FindList(list).items.size());
 }
 std::u16string ScriptedForm::ListItem(std::string_view list, int index) {
-    return Find(list).items.at(static_cast<std::size_t>(index));
+    return FindList(list).items.at(static_cast<std::size_t>(index));
 }
-int ScriptedForm::ListSelectedIndex(std::string_view list) { return Find(list).selected; }
-void ScriptedForm::ListSelect(std::string_view list, int index) { Find(list).selected = index; }
+int ScriptedForm::ListSelectedIndex(std::string_view list) { return FindList(list).selected; }
+void ScriptedForm::ListSelect(std::string_view list, int index) { FindList(list).selected = index; }
 
 void ScriptedForm::UserSelects(FormHandler& handler, const std::u16string& item) {
     const auto& items = Find("lst").items;

@@ -61,12 +61,17 @@ class ScriptedForm : public Form {
 
   private:
     struct Control {
+        ControlKind kind;
         std::u16string text;
         bool enabled = true;
         std::vector<std::u16string> items;
         int selected = -1;
     };
+    // Each throws std::logic_error for a name the form lacks or, for the last two, a control of
+    // a kind the call does not take: a mistake the real backends would ignore (Toolkit.h).
     Control& Find(std::string_view name);
+    Control& FindText(std::string_view name);
+    Control& FindList(std::string_view name);
     std::map<std::string, Control, std::less<>> controls_;
 };
 
