@@ -47,6 +47,8 @@ for n in $counts; do
         printf "%6d accounts: export wall %.3f s (cpu %.3f s), without the pauses %.3f s = %.1f us per account;\n",
                n, ew, ec, ew - 1.5, (ew - 1.5) / n * 1e6
         printf "                cp -r wall %.3f s (cpu %.3f s), plus the pauses %.3f s; export / (cp -r + pauses) %.2f\n",
-               cw, cc, cw + 1.5, ew / (cw + 1.5) }'
+               cw, cc, cw + 1.5, ew / (cw + 1.5)
+        printf "                without the pauses, export / cp -r: wall %.2f, cpu %.2f\n",
+               (ew - 1.5) / cw, ec / cc }'
     rm -rf "$tree"
 done

@@ -123,10 +123,15 @@ class LinuxFolderListing final : public FolderListing {
         while (const dirent* item = ::readdir(stream)) {
             std::string name = item->d_name;
             if (!IsHiddenName(name)) {
-                struct stat entry {};
                 Kind kind;
-                kind.error = ::fstatat(descriptor, name.c_str(), &entry, 0) == 0 ? 0 : errno;
-                kind.counts = kind.error == 0 && Counts(entry, foldersCount_);
+                if (item->d_type == DT_REG || item->d_type == DT_DIR) {
+                    // Neither is a link, so the listing tells what a stat would.
+                    kind.counts = item->d_type == DT_REG || foldersCount_;
+                } else {
+                    struct stat entry {};
+                    kind.error = ::fstatat(descriptor, name.c_str(), &entry, 0) == 0 ? 0 : errno;
+                    kind.counts = kind.error == 0 && Counts(entry, foldersCount_);
+                }
                 folded_.emplace(LowerAscii(name), name);  // the first one stored wins
                 entries_.emplace(std::move(name), kind);
             }

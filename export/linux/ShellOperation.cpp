@@ -12,10 +12,13 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "export/ShellPathList.h"
+#include "export/linux/Fd.h"
 #include "export/linux/PathParts.h"
+#include "export/linux/SourceTree.h"
 #include "platform/linux/RealPath.h"
 #include "platform/linux/Utf8.h"
 
@@ -30,31 +33,9 @@ constexpr char16_t kDeleteErrorTitle[] = u"Error Deleting File or Folder";
 constexpr std::size_t kChunkBytes = 8 * 1024 * 1024;
 constexpr std::size_t kBufferBytes = 256 * 1024;
 
-// Owns one file descriptor.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    // Closes now, so that a failing close can be seen; -1 with errno set on failure.
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd);
-    }
-
-  private:
-    int fd_;
-};
+// Source folders that stay open from the walk that reads them to their copy, so that they are
+// not opened twice; well below the usual limit of 1,024 descriptors per process.
+constexpr int kFoldersKeptOpen = 64;
 
 std::string StripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -102,6 +83,14 @@ class TemporaryNames {
     std::mt19937 random_{std::random_device{}()};
 };
 
+// A source as given, and what it held when read before the copy.
+struct ReadSource {
+    std::u16string given;
+    std::optional<std::string> path;  // trailing slashes removed; nothing when it names no file
+    struct stat status {};            // followed when a link; valid when tree.type is not 0
+    SourceEntry tree;
+};
+
 class ShellRun {
   public:
     ShellRun(ShellFeedback* feedback, std::uint16_t flags, std::vector<LeftOutItem>* leftOut)
@@ -117,8 +106,15 @@ class ShellRun {
             Fail(target, EINVAL);
             return Finish();
         }
-        BeginProgress(sources, true);
-        for (const std::u16string& source : sources) {
+        // One walk over the sources sizes the progress bar and tells the copy what to copy.
+        std::vector<ReadSource> read(sources.size());
+        std::uint64_t total = 0;
+        int keepOpen = kFoldersKeptOpen;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            total += Read(sources[i], read[i], keepOpen);
+        }
+        BeginProgress(total);
+        for (const ReadSource& source : read) {
             if (!CopyOne(source, *target8) && cancelled_) break;
         }
         return Finish();
@@ -126,7 +122,15 @@ class ShellRun {
 
     std::int32_t Delete(const std::vector<std::u16string>& paths) {
         copying_ = false;
-        BeginProgress(paths, false);
+        if (showProgress_) {
+            std::uint64_t total = 0;
+            for (const std::u16string& path : paths) {
+                if (const std::optional<std::string> path8 = PathToUtf8(path)) {
+                    total += CountEntries(AT_FDCWD, StripTrailingSlashes(*path8));
+                }
+            }
+            BeginProgress(total);
+        }
         for (const std::u16string& path : paths) {
             if (cancelled_) break;
             const std::optional<std::string> path8 = PathToUtf8(path);
@@ -142,12 +146,39 @@ class ShellRun {
   private:
     // ---- copying
 
-    bool CopyOne(const std::u16string& source, const std::string& target) {
-        const std::optional<std::string> source8 = PathToUtf8(source);
-        if (!source8) return Fail(source, EINVAL);
-        const std::string from = StripTrailingSlashes(*source8);
-        struct stat sourceStat {};
-        if (::stat(from.c_str(), &sourceStat) != 0) return Fail(from, errno);
+    // Reads `source` (followed when it is a link) and everything under it; returns its units
+    // of progress.
+    static std::uint64_t Read(const std::u16string& source, ReadSource& into, int& keepOpen) {
+        into.given = source;
+        into.path = PathToUtf8(source);
+        if (!into.path) return 0;
+        *into.path = StripTrailingSlashes(*into.path);
+        SourceEntry& top = into.tree;
+        top.name = *into.path;
+        if (::stat(top.name.c_str(), &into.status) != 0) {
+            top.error = errno;
+            return 0;
+        }
+        top.type = into.status.st_mode & S_IFMT;
+        top.mode = into.status.st_mode & 07777;
+        top.device = into.status.st_dev;
+        top.inode = into.status.st_ino;
+        if (S_ISREG(into.status.st_mode)) {
+            return 1 + static_cast<std::uint64_t>(into.status.st_size);
+        }
+        if (!S_ISDIR(into.status.st_mode)) return 1;
+        Fd folder(::open(top.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.ok()) {
+            top.error = errno;
+            return 1;
+        }
+        return 1 + ReadFolderEntries(std::move(folder), top, keepOpen);
+    }
+
+    bool CopyOne(const ReadSource& source, const std::string& target) {
+        if (!source.path) return Fail(source.given, EINVAL);
+        const std::string& from = *source.path;
+        if (source.tree.type == 0) return Fail(from, source.tree.error);
 
         // Where the copy lands: inside an existing folder, else at the target path itself. Only a
         // target named as a folder ("…/") may be reached through a link; a link at a full target
@@ -165,63 +196,97 @@ class ShellRun {
         } else {
             destination = to;
         }
-        if (CopiesOntoItself(from, sourceStat, destination)) {
-            return Fail(from, EINVAL, u"The destination is the source itself or lies inside it.");
-        }
 
         const std::string parentPath = ParentOf(destination);
         const Fd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!parent.ok()) return FailTarget(from, parentPath, errno);
-        return CopyEntry(AT_FDCWD, from, true, parent.get(), LastComponent(destination), from);
+        const int parentError = errno;
+        if (CopiesOntoItself(source, parent.get(), destination)) {
+            return Fail(from, EINVAL, u"The destination is the source itself or lies inside it.");
+        }
+        if (!parent.ok()) return FailTarget(from, parentPath, parentError);
+        shown_ = from;
+        return CopyEntry(AT_FDCWD, source.tree, true, parent.get(), LastComponent(destination));
     }
 
-    static bool CopiesOntoItself(const std::string& from, const struct stat& sourceStat,
+    // Whether `destination` is the source itself, or lies inside the source folder, comparing
+    // the paths resolved in full. Two paths that resolve alike name one object, and a folder
+    // inside the source is one that the source's walk went through; so where neither object
+    // matches (device and inode, read through the destination's folder `parent`), the paths
+    // need not be resolved at all, which is nearly always.
+    static bool CopiesOntoItself(const ReadSource& read, int parent,
                                  const std::string& destination) {
+        const std::string& from = *read.path;
+        const struct stat& sourceStat = read.status;
+        if (parent >= 0) {
+            struct stat existing {};
+            const bool sameObject =
+                ::fstatat(parent, LastComponent(destination).c_str(), &existing, 0) == 0 &&
+                existing.st_dev == sourceStat.st_dev && existing.st_ino == sourceStat.st_ino;
+            struct stat folder {};
+            const bool mayBeInside = S_ISDIR(sourceStat.st_mode) &&
+                                     (::fstat(parent, &folder) != 0 ||
+                                      MayHoldFolder(read.tree, folder.st_dev, folder.st_ino));
+            if (!sameObject && !mayBeInside) return false;
+        }
         const std::optional<std::string> source = RealPath(from);
         if (!source) return false;
         if (const std::optional<std::string> existing = RealPath(destination)) {
             if (*existing == *source) return true;
         }
         if (!S_ISDIR(sourceStat.st_mode)) return false;
-        const std::optional<std::string> parent = RealPath(ParentOf(destination));
-        if (!parent) return false;
-        return *parent == *source || parent->rfind(*source + "/", 0) == 0 || *source == "/";
+        const std::optional<std::string> parentPath = RealPath(ParentOf(destination));
+        if (!parentPath) return false;
+        return *parentPath == *source || parentPath->rfind(*source + "/", 0) == 0 || *source == "/";
     }
 
-    // Copies the entry `name` of `from` (at the top level a whole path, followed when it is a
-    // link) into `to` as `toName`.
-    bool CopyEntry(int from, const std::string& name, bool top, int to, const std::string& toName,
-                   const std::string& shown) {
+    // Copies `entry`, found in `from` (at the top level a whole path, followed when it is a
+    // link), into `to` as `toName`. shown_ holds the entry's path as failures name it.
+    bool CopyEntry(int from, const SourceEntry& entry, bool top, int to,
+                   const std::string& toName) {
         if (cancelled_) return false;
-        struct stat entry {};
-        if (::fstatat(from, name.c_str(), &entry, top ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-            return Fail(shown, errno);
+        switch (entry.type) {
+            case 0:
+                return Fail(shown_, entry.error);
+            case S_IFDIR:
+                return CopyFolder(from, entry, top, to, toName);
+            case S_IFREG:
+                return CopyFile(from, entry.name, top, to, toName);
+            case S_IFLNK:
+                return CopyLink(from, entry.name, to, toName);
+            default:
+                return Fail(shown_, EINVAL, u"It is neither a file nor a folder.");
         }
-        if (S_ISDIR(entry.st_mode)) return CopyFolder(from, name, top, entry, to, toName, shown);
-        if (S_ISREG(entry.st_mode)) return CopyFile(from, name, top, to, toName, shown);
-        if (S_ISLNK(entry.st_mode)) return CopyLink(from, name, to, toName, shown);
-        return Fail(shown, EINVAL, u"It is neither a file nor a folder.");
     }
 
-    bool CopyFolder(int from, const std::string& name, bool top, const struct stat& entry, int to,
-                    const std::string& toName, const std::string& shown) {
-        const Fd source(::openat(from, name.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW)));
-        if (!source.ok()) return Fail(shown, errno);
-        const mode_t mode = (entry.st_mode & 0777) | S_IRWXU;
-        if (::mkdirat(to, toName.c_str(), mode) != 0 && errno != EEXIST) return Fail(shown, errno);
+    bool CopyFolder(int from, const SourceEntry& folder, bool top, int to,
+                    const std::string& toName) {
+        Fd reopened;
+        if (!folder.folder.ok()) {
+            reopened.Reset(::openat(from, folder.name.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW)));
+            if (!reopened.ok()) return Fail(shown_, errno);
+        }
+        const int source = folder.folder.ok() ? folder.folder.get() : reopened.get();
+        const mode_t mode = (folder.mode & 0777) | S_IRWXU;
+        if (::mkdirat(to, toName.c_str(), mode) != 0 && errno != EEXIST) {
+            return Fail(shown_, errno);
+        }
         // A file or a link where the folder goes is not written through.
         const Fd target(
             ::openat(to, toName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!target.ok()) return Fail(shown, errno == ELOOP ? EEXIST : errno);
+        if (!target.ok()) return Fail(shown_, errno == ELOOP ? EEXIST : errno);
         if (!Advance(1)) return false;
 
-        const std::optional<std::vector<std::string>> names = ListNames(source.get());
-        if (!names) return Fail(shown, errno);
+        if (folder.error != 0) return Fail(shown_, folder.error);
         // An entry that fails is left out, and the copy goes on with the next.
         bool copied = true;
-        for (const std::string& child : *names) {
-            if (!CopyEntry(source.get(), child, false, target.get(), child, shown + "/" + child)) {
+        for (const SourceEntry& child : folder.entries) {
+            const std::size_t length = shown_.size();
+            shown_ += '/';
+            shown_ += child.name;
+            const bool done = CopyEntry(source, child, false, target.get(), child.name);
+            shown_.resize(length);
+            if (!done) {
                 if (cancelled_) return false;
                 copied = false;
             }
@@ -229,14 +294,13 @@ class ShellRun {
         return copied;
     }
 
-    bool CopyFile(int from, const std::string& name, bool top, int to, const std::string& toName,
-                  const std::string& shown) {
+    bool CopyFile(int from, const std::string& name, bool top, int to, const std::string& toName) {
         const Fd source(
             ::openat(from, name.c_str(), O_RDONLY | O_CLOEXEC | (top ? 0 : O_NOFOLLOW)));
-        if (!source.ok()) return Fail(shown, errno);
+        if (!source.ok()) return Fail(shown_, errno);
         struct stat entry {};
-        if (::fstat(source.get(), &entry) != 0) return Fail(shown, errno);
-        if (!S_ISREG(entry.st_mode)) return Fail(shown, EINVAL, u"It is not a file.");
+        if (::fstat(source.get(), &entry) != 0) return Fail(shown_, errno);
+        if (!S_ISREG(entry.st_mode)) return Fail(shown_, EINVAL, u"It is not a file.");
 
         // A new file is written in place. One that exists is replaced whole: a new file takes
         // its name once complete, so nothing is written through a link or into a file that
@@ -244,14 +308,14 @@ class ShellRun {
         std::string temporary;
         Fd target(::openat(to, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            0600));
-        if (!target.ok() && errno != EEXIST) return Fail(shown, errno);
+        if (!target.ok() && errno != EEXIST) return Fail(shown_, errno);
         for (int attempt = 0; attempt < 100 && !target.ok(); ++attempt) {
-            temporary = names_.Next();
+            temporary = Names().Next();
             target.Reset(::openat(to, temporary.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (!target.ok() && errno != EEXIST) break;
         }
-        if (!target.ok()) return Fail(shown, errno);
+        if (!target.ok()) return Fail(shown_, errno);
         const std::string& written = temporary.empty() ? toName : temporary;
 
         int error = CopyBytes(source.get(), target.get(), entry.st_size);
@@ -269,7 +333,7 @@ class ShellRun {
         if (error != 0) {
             ::unlinkat(to, written.c_str(), 0);
             if (error == ECANCELED) return false;
-            return Fail(shown, error);
+            return Fail(shown_, error);
         }
         return Advance(1);
     }
@@ -309,26 +373,32 @@ class ShellRun {
         return 0;
     }
 
-    bool CopyLink(int from, const std::string& name, int to, const std::string& toName,
-                  const std::string& shown) {
+    bool CopyLink(int from, const std::string& name, int to, const std::string& toName) {
         std::string link(PATH_MAX, '\0');
         const ssize_t length = ::readlinkat(from, name.c_str(), link.data(), link.size());
-        if (length < 0) return Fail(shown, errno);
+        if (length < 0) return Fail(shown_, errno);
         link.resize(static_cast<std::size_t>(length));
 
         std::string temporary;
         int error = EEXIST;
         for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-            temporary = names_.Next();
+            temporary = Names().Next();
             error = ::symlinkat(link.c_str(), to, temporary.c_str()) == 0 ? 0 : errno;
         }
-        if (error != 0) return Fail(shown, error);
+        if (error != 0) return Fail(shown_, error);
         if (::renameat(to, temporary.c_str(), to, toName.c_str()) != 0) {
             error = errno;
             ::unlinkat(to, temporary.c_str(), 0);
-            return Fail(shown, error);
+            return Fail(shown_, error);
         }
         return Advance(1);
+    }
+
+    // Made on first need only: most copies replace nothing, and seeding costs more than a
+    // small file's copy.
+    TemporaryNames& Names() {
+        if (!names_) names_.emplace();
+        return *names_;
     }
 
     // ---- removing
@@ -396,37 +466,23 @@ class ShellRun {
 
     // ---- progress and failures
 
-    void BeginProgress(const std::vector<std::u16string>& paths, bool countBytes) {
+    void BeginProgress(std::uint64_t total) {
         if (!showProgress_) return;
-        std::uint64_t total = 0;
-        for (const std::u16string& path : paths) {
-            if (const std::optional<std::string> path8 = PathToUtf8(path)) {
-                total += Measure(AT_FDCWD, StripTrailingSlashes(*path8), !countBytes, countBytes);
-            }
-        }
         feedback_->ProgressBegin(copying_ ? u"Copying..." : u"Deleting...", total);
         progressShown_ = true;
     }
 
-    // Units of work under an entry: one per entry, plus its bytes when they are copied.
-    static std::uint64_t Measure(int from, const std::string& name, bool linkItself,
-                                 bool countBytes) {
+    // Units of work in removing an entry: one per entry under it, links not followed.
+    static std::uint64_t CountEntries(int from, const std::string& name) {
         struct stat entry {};
-        if (::fstatat(from, name.c_str(), &entry, linkItself ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
-            return 0;
-        }
+        if (::fstatat(from, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return 0;
         std::uint64_t units = 1;
-        if (S_ISREG(entry.st_mode) && countBytes)
-            units += static_cast<std::uint64_t>(entry.st_size);
         if (!S_ISDIR(entry.st_mode)) return units;
         const Fd folder(
-            ::openat(from, name.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | (linkItself ? O_NOFOLLOW : 0)));
+            ::openat(from, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
         if (!folder.ok()) return units;
         if (const std::optional<std::vector<std::string>> names = ListNames(folder.get())) {
-            for (const std::string& child : *names) {
-                units += Measure(folder.get(), child, true, countBytes);
-            }
+            for (const std::string& child : *names) units += CountEntries(folder.get(), child);
         }
         return units;
     }
@@ -480,7 +536,8 @@ class ShellRun {
     bool copying_ = true;
     int firstError_ = 0;
     std::u16string firstFailure_;
-    TemporaryNames names_;
+    std::string shown_;  // the path of the entry being copied, as a failure names it
+    std::optional<TemporaryNames> names_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "export/PlatformFileSystem.h"
@@ -206,6 +207,61 @@ TEST_F(LinuxShellOperationTest, FolderIsNotCopiedIntoItself) {
     EXPECT_NE(Copy(root() / "anna", Text(root() / "anna" / "sub") + u"/"), 0);
 
     EXPECT_EQ(Snapshot(root() / "anna"), before);
+}
+
+TEST_F(LinuxShellOperationTest, FolderReachedThroughALinkIsNotCopiedIntoItself) {
+    fs::create_directories(root() / "anna" / "sub" / "deeper");
+    WriteFile(root() / "anna" / "a", "a");
+    fs::create_directory_symlink(root() / "anna" / "sub", root() / "to-sub");
+    fs::create_directory_symlink(root() / "anna", root() / "to-anna");
+    const Entries before = Snapshot(root() / "anna");
+
+    EXPECT_NE(Copy(root() / "anna", Text(root() / "to-sub" / "deeper") + u"/"), 0);
+    EXPECT_NE(Copy(root() / "to-anna", Text(root() / "anna" / "sub") + u"/"), 0);
+    EXPECT_NE(Copy(root() / "anna" / "a", Text(root() / "to-anna" / "a")), 0);
+
+    EXPECT_EQ(Snapshot(root() / "anna"), before);
+    ASSERT_FALSE(feedback.errors.empty());
+    EXPECT_NE(feedback.errors[0].find(u"The destination is the source itself or lies inside it."),
+              std::u16string::npos);
+}
+
+// Many folders, more than a copy keeps open at once, each with its own permissions, and files
+// with theirs and their own times of last change.
+TEST_F(LinuxShellOperationTest, CopyKeepsPermissionsAndTimesInAWideTree) {
+    const ::mode_t fileModes[] = {0600, 0644, 0755, 0444, 0640};
+    const ::mode_t folderModes[] = {0755, 0700, 0750};
+    const ::mode_t umask = ::umask(022);  // a new folder takes its permissions through it
+    fs::create_directory(root() / "anna");
+    for (int i = 0; i < 150; ++i) {
+        const fs::path folder = root() / "anna" / ("f" + std::to_string(i));
+        fs::create_directories(folder / "inner");
+        const fs::path file = folder / "inner" / "data";
+        WriteFile(file, std::string(static_cast<std::size_t>(i), 'x'));
+        ASSERT_EQ(::chmod(file.c_str(), fileModes[i % 5]), 0);
+        const struct timespec times[2] = {{1000000 + i, 0}, {2000000 + i, 500}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), folderModes[i % 3]), 0);
+    }
+    fs::create_directory(root() / "out");
+
+    EXPECT_EQ(Copy(root() / "anna", Text(root() / "out") + u"/"), 0);
+    ::umask(umask);
+
+    EXPECT_EQ(Snapshot(root() / "out" / "anna"), Snapshot(root() / "anna"));
+    for (int i = 0; i < 150; ++i) {
+        const fs::path folder = root() / "out" / "anna" / ("f" + std::to_string(i));
+        struct stat copied {};
+        ASSERT_EQ(::stat((folder / "inner" / "data").c_str(), &copied), 0);
+        EXPECT_EQ(copied.st_mode & 07777, fileModes[i % 5]) << i;
+        EXPECT_EQ(copied.st_mtim.tv_sec, 2000000 + i) << i;
+        EXPECT_EQ(copied.st_mtim.tv_nsec, 500) << i;
+        ASSERT_EQ(::stat(folder.c_str(), &copied), 0);
+        EXPECT_EQ(copied.st_mode & 07777, folderModes[i % 3]) << i;
+    }
+    EXPECT_TRUE(feedback.errors.empty());
+    ASSERT_EQ(feedback.totals.size(), 1u);
+    EXPECT_EQ(feedback.advances.back(), feedback.totals[0]);
 }
 
 }  // namespace
