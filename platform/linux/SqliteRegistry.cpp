@@ -33,10 +33,17 @@ void SqliteRegistry::ConnectionCloser::operator()(sqlite3* db) const {
 }
 
 // Only the user's store tells of a journal set aside on the way.
-RegStatus SqliteRegistry::OpenStore(const StoreFile& store, Connection& connection) {
+RegStatus SqliteRegistry::OpenStore(const StoreFile& store, Connection& connection,
+                                    std::optional<ConnectionOrigin>& origin) {
+    ConnectionOrigin kept;
+    if (sqlite3* db = KeptFor(store).Take(store.file, kept)) {
+        connection.reset(db);
+        origin = std::move(kept);
+        return kRegOk;
+    }
     sqlite3* db = nullptr;
     std::string keptAs;
-    const RegStatus status = OpenStoreFile(store.file, *wait_, db, keptAs);
+    const RegStatus status = OpenStoreFile(store.file, *wait_, db, keptAs, origin);
     connection.reset(db);
     if (!keptAs.empty() && &store == user_.get()) {
         strayJournalKeptAs_ = keptAs;
@@ -44,13 +51,23 @@ RegStatus SqliteRegistry::OpenStore(const StoreFile& store, Connection& connecti
     return status;
 }
 
+void SqliteRegistry::KeepForNext(const StoreFile& store, Connection& db,
+                                 std::optional<ConnectionOrigin>& origin) {
+    if (origin && db.get_deleter().owner) {
+        KeptFor(store).Keep(db.release(), std::move(*origin));
+    }
+    origin.reset();
+    db.reset();
+}
+
 // Makes the file where it is missing, opens it, takes its write lock once it passed the checks of
 // every write, and sets up the tables of an empty file.
-RegStatus SqliteRegistry::OpenToWrite(const StoreFile& store, Connection& db) {
+RegStatus SqliteRegistry::OpenToWrite(const StoreFile& store, Connection& db,
+                                      std::optional<ConnectionOrigin>& origin) {
     if (store.file.empty() || !MakeStoreFile(store.file, store.folderMode, store.fileMode)) {
         return kAccessDenied;
     }
-    if (const RegStatus opened = OpenStore(store, db); opened != kRegOk) {
+    if (const RegStatus opened = OpenStore(store, db, origin); opened != kRegOk) {
         return opened == kFileNotFound ? kAccessDenied : opened;
     }
     bool empty = false;
@@ -81,6 +98,10 @@ const StoreFile* SqliteRegistry::StoreFor(RegKey root) const {
         return machine_.get();
     }
     return nullptr;
+}
+
+KeptConnection& SqliteRegistry::KeptFor(const StoreFile& store) {
+    return &store == user_.get() ? userKept_ : machineKept_;
 }
 
 RegKey SqliteRegistry::Remember(OpenedKey opened) {
@@ -145,7 +166,8 @@ RegStatus SqliteRegistry::DoOpenKey(RegKey root, const std::u16string& path, Reg
     if (transaction_ && root == kCurrentUser) return OpenInTransaction(*names, false, key);
     // No file yet is an empty root: a read creates nothing.
     Connection db;
-    if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
+    std::optional<ConnectionOrigin> origin;
+    if (const RegStatus opened = OpenStore(*store, db, origin); opened != kRegOk) {
         return opened;
     }
     // The transaction holds a shared lock from the first read to CloseKey.
@@ -170,7 +192,7 @@ RegStatus SqliteRegistry::DoOpenKey(RegKey root, const std::u16string& path, Reg
             return found;
         }
     }
-    key = Remember(OpenedKey{std::move(db), stored, false, empty, root});
+    key = Remember(OpenedKey{std::move(db), stored, false, empty, root, false, std::move(origin)});
     return kRegOk;
 }
 
@@ -187,14 +209,15 @@ RegStatus SqliteRegistry::DoCreateKey(RegKey root, const std::u16string& path, R
     if (transaction_ && root == kCurrentUser) return OpenInTransaction(*names, true, key);
     // Takes the write lock now, so that the key and the values set on it commit together.
     Connection db;
-    if (const RegStatus status = OpenToWrite(*store, db); status != kRegOk) {
+    std::optional<ConnectionOrigin> origin;
+    if (const RegStatus status = OpenToWrite(*store, db, origin); status != kRegOk) {
         return status;
     }
     std::string stored;
     if (const RegStatus status = CreateMissingKeys(db.get(), *names, stored); status != kRegOk) {
         return status;
     }
-    key = Remember(OpenedKey{std::move(db), stored, true, false, root});
+    key = Remember(OpenedKey{std::move(db), stored, true, false, root, false, std::move(origin)});
     return kRegOk;
 }
 
@@ -235,10 +258,13 @@ void SqliteRegistry::CloseKey(RegKey key) {
     }
     // A commit that fails (the lock not granted in time, a full disk) drops the write whole. A
     // key of the open write transaction leaves that to its end.
-    if (!opened->second.inTransaction) {
-        if (const RegStatus status = Exec(opened->second.db.get(), "COMMIT"); status != kRegOk) {
-            NotedFor(key, opened->second.writable, status);
-            Exec(opened->second.db.get(), "ROLLBACK");
+    OpenedKey& closing = opened->second;
+    if (!closing.inTransaction) {
+        if (const RegStatus status = Exec(closing.db.get(), "COMMIT"); status != kRegOk) {
+            NotedFor(key, closing.writable, status);
+            Exec(closing.db.get(), "ROLLBACK");
+        } else if (const StoreFile* store = StoreFor(closing.root)) {
+            KeepForNext(*store, closing.db, closing.origin);
         }
     }
     keys_.erase(opened);
@@ -255,7 +281,8 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     }
     if (transaction_ && root == kCurrentUser) return DeleteKeyRows(transaction_.get(), *names);
     Connection db;
-    if (const RegStatus opened = OpenStore(*store, db); opened != kRegOk) {
+    std::optional<ConnectionOrigin> origin;
+    if (const RegStatus opened = OpenStore(*store, db, origin); opened != kRegOk) {
         return opened;
     }
     bool empty = false;
@@ -268,13 +295,19 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     if (const RegStatus status = DeleteKeyRows(db.get(), *names); status != kRegOk) {
         return status;
     }
-    return Exec(db.get(), "COMMIT");
+    const RegStatus committed = Exec(db.get(), "COMMIT");
+    if (committed == kRegOk) {
+        KeepForNext(*store, db, origin);
+    }
+    return committed;
 }
 
 StoreCheck SqliteRegistry::CheckUserStore() {
     setAsideFrom_.clear();
     setAsideTo_.clear();
     strayJournalKeptAs_.clear();
+    // The check at start looks at the file as a new opening does, header and log first.
+    userKept_.Close();
     const std::string& file = user_->file;
     struct stat info {};
     if (file.empty() || ::stat(file.c_str(), &info) != 0) {
@@ -295,7 +328,8 @@ StoreCheck SqliteRegistry::CheckUserStore() {
     }
     StoreCheck check;
     Connection db;
-    RegStatus status = OpenStore(*user_, db);
+    std::optional<ConnectionOrigin> origin;
+    RegStatus status = OpenStore(*user_, db, origin);
     check.strayJournalKeptAs = NameFromUtf8(strayJournalKeptAs_);
     Layout layout = Layout::Foreign;
     if (status == kRegOk) {
@@ -316,6 +350,8 @@ StoreCheck SqliteRegistry::CheckUserStore() {
         status = CheckValueRows(db.get());
     }
     if (status == kRegOk) {
+        // The reads of the start that follow find the file's pages already at hand.
+        if (Exec(db.get(), "COMMIT") == kRegOk) KeepForNext(*user_, db, origin);
         return check;
     }
     if (status != kBadDatabase) {
@@ -341,6 +377,8 @@ bool SqliteRegistry::SetAsideUserStore() {
     if (setAsideFrom_.empty() || !keys_.empty()) {
         return false;
     }
+    // Nothing is ever written through a connection to the file kept aside.
+    userKept_.Close();
     int error = 0;
     if (MoveWithCompanions(setAsideFrom_, setAsideTo_, error)) {
         setAsideFrom_.clear();

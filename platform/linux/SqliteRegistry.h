@@ -3,10 +3,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/RegistryApi.h"
+#include "platform/linux/KeptConnection.h"
 
 struct sqlite3;
 
@@ -16,16 +18,20 @@ struct LockWait;
 struct StoreFile;
 
 // Each OpenKey or CreateKey starts a transaction on a connection of its own, which CloseKey
-// commits: a wrapper call is one transaction, and another process never sees half of it. A
-// key from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey
-// holds the store's write lock until it is closed, so close it promptly and open no second
-// key of the same store for writing meanwhile. A store file that is missing reads as an empty
-// root; one that is damaged (any file of other bytes than SQLite's), foreign or write-protected
-// fails the operations it cannot serve, and a store file is written only when it holds this
-// store's layout (or nothing) and passes a SQLite integrity check; one in WAL mode is switched
-// back to the rollback journal first. Before each opening, a write-ahead log lying beside a file
-// in rollback-journal mode, which SQLite would apply, is set aside. All waits for another
-// process's lock share one span of 5 s (see LockWait.cpp). One object serves one thread.
+// commits: a wrapper call is one transaction, and another process never sees half of it. A key
+// from OpenKey reads a consistent snapshot and cannot be written; a key from CreateKey holds the
+// store's write lock until it is closed, so close it promptly and open no second key of the same
+// store for writing meanwhile. Once an operation has succeeded, its connection is kept, outside
+// any transaction and so holding no lock, for the next one on the same file, which uses it only
+// while the store's path still leads to that very file, unchanged and in rollback-journal mode,
+// with no log beside it (KeptConnection.h); else the file is opened afresh. A store file that
+// is missing reads as an empty root; one that is damaged (any file of other bytes than
+// SQLite's), foreign or write-protected fails the operations it cannot serve, and a store file
+// is written only when it holds this store's layout (or nothing) and passes a SQLite integrity
+// check; one in WAL mode is switched back to the rollback journal first. Before each opening, a
+// write-ahead log lying beside a file in rollback-journal mode, which SQLite would apply, is set
+// aside. All waits for another process's lock share one span of 5 s (see LockWait.cpp). One
+// object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
     // The database files of the two roots. An empty path leaves that root unreachable.
@@ -70,13 +76,22 @@ class SqliteRegistry final : public RegistryApi {
         bool writable;
         bool empty;  // the file holds no tables yet: every value is missing
         RegKey root = kNoKey;
-        bool inTransaction = false;  // works on the write transaction's connection
+        bool inTransaction = false;              // works on the write transaction's connection
+        std::optional<ConnectionOrigin> origin;  // set when the connection may be kept after
     };
 
     const StoreFile* StoreFor(RegKey root) const;
+    KeptConnection& KeptFor(const StoreFile& store);
     RegKey Remember(OpenedKey opened);
-    RegStatus OpenStore(const StoreFile& store, Connection& connection);
-    RegStatus OpenToWrite(const StoreFile& store, Connection& db);
+    // The store's kept connection when it still serves the file, else a new one. `origin` is set
+    // when the connection may be kept once the operation has succeeded.
+    RegStatus OpenStore(const StoreFile& store, Connection& connection,
+                        std::optional<ConnectionOrigin>& origin);
+    RegStatus OpenToWrite(const StoreFile& store, Connection& db,
+                          std::optional<ConnectionOrigin>& origin);
+    // Keeps the connection of an operation that ended, outside any transaction, for the next one.
+    void KeepForNext(const StoreFile& store, Connection& db,
+                     std::optional<ConnectionOrigin>& origin);
     // The operations themselves; the public ones note their failures for FailureAdvice.
     RegStatus DoOpenKey(RegKey root, const std::u16string& path, RegKey& key);
     RegStatus DoCreateKey(RegKey root, const std::u16string& path, RegKey& key);
@@ -92,9 +107,13 @@ class SqliteRegistry final : public RegistryApi {
     std::unique_ptr<StoreFile> user_;
     std::unique_ptr<StoreFile> machine_;
     std::unique_ptr<LockWait> wait_;
+    // Each store's idle connection; the connections in use below are ended before them.
+    KeptConnection userKept_;
+    KeptConnection machineKept_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
     Connection transaction_;  // the user's store's, while a write transaction is open
+    std::optional<ConnectionOrigin> transactionOrigin_;
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;
     std::string setAsideTo_;

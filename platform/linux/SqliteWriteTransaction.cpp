@@ -2,6 +2,7 @@
 // end, which the keys opened meanwhile borrow.
 #include <sqlite3.h>
 
+#include <optional>
 #include <utility>
 
 #include "platform/linux/KeyRows.h"
@@ -16,10 +17,12 @@ RegStatus SqliteRegistry::BeginWriteTransaction() {
         return kInvalidParameter;
     }
     Connection db;
-    if (const RegStatus status = OpenToWrite(*user_, db); status != kRegOk) {
+    std::optional<ConnectionOrigin> origin;
+    if (const RegStatus status = OpenToWrite(*user_, db, origin); status != kRegOk) {
         return status;
     }
     transaction_ = std::move(db);
+    transactionOrigin_ = std::move(origin);
     return kRegOk;
 }
 
@@ -34,7 +37,7 @@ RegStatus SqliteRegistry::OpenInTransaction(const std::vector<std::string>& name
         return status;
     }
     key = Remember(OpenedKey{Connection(db, ConnectionCloser{false}), stored, create, false,
-                             kCurrentUser, true});
+                             kCurrentUser, true, std::nullopt});
     return kRegOk;
 }
 
@@ -47,8 +50,11 @@ RegStatus SqliteRegistry::EndWriteTransaction() {
     const RegStatus status = Exec(transaction_.get(), "COMMIT");
     if (status != kRegOk) {
         Exec(transaction_.get(), "ROLLBACK");
+    } else {
+        KeepForNext(*user_, transaction_, transactionOrigin_);
     }
     transaction_.reset();
+    transactionOrigin_.reset();
     return status;
 }
 

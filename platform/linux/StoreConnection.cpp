@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "platform/linux/RealPath.h"
 #include "platform/linux/SqliteStatement.h"
@@ -15,9 +16,10 @@
 namespace orvane {
 
 RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
-                        std::string& strayJournalKeptAs) {
+                        std::string& strayJournalKeptAs, std::optional<ConnectionOrigin>& origin) {
     db = nullptr;
     strayJournalKeptAs.clear();
+    origin.reset();
     if (file.empty()) {
         return kFileNotFound;
     }
@@ -29,6 +31,7 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     }
     // What SQLite would get wrong is looked at first: it takes a short file of other bytes for an
     // empty database, and applies a log beside a file that has none of its own.
+    std::optional<std::string> rollbackTarget;
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
         switch (ReadStoreFileHeader(file)) {
             case StoreFileHeader::Unreadable:
@@ -41,6 +44,7 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
                 if (!target || !SetAsideStrayJournal(*target, strayJournalKeptAs)) {
                     return kCannotWrite;
                 }
+                rollbackTarget = target;
                 break;
             }
             default:
@@ -61,6 +65,12 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     // another program's database out of WAL would write into it. BeginWrite switches ours back.
     Exec(db, "PRAGMA synchronous = FULL");
     Exec(db, "PRAGMA foreign_keys = ON");
+    // What was looked at above is what SQLite opened only when the file is still the same,
+    // unchanged.
+    struct stat opened {};
+    if (rollbackTarget && ::stat(file.c_str(), &opened) == 0 && SameFileUnchanged(info, opened)) {
+        origin = ConnectionOrigin{opened, std::move(*rollbackTarget)};
+    }
     return kRegOk;
 }
 

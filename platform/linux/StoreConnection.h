@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/RegistryApi.h"
+#include "platform/linux/KeptConnection.h"
 #include "platform/linux/LockWait.h"
 
 namespace orvane {
@@ -16,8 +18,10 @@ namespace orvane {
 // SQLite's, kBadDatabase. Before the opening, a write-ahead log that does not belong to the file
 // is set aside (`strayJournalKeptAs` says where; empty when there was none), and a file is never
 // opened with one that could not be moved. On success `db` is a connection that waits on `wait`,
-// which the caller closes; on failure it is null.
+// which the caller closes; on failure it is null. `origin` is set only for a connection that may
+// be kept for later operations: a file in rollback-journal mode that was still the same,
+// unchanged, once SQLite had opened it.
 RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
-                        std::string& strayJournalKeptAs);
+                        std::string& strayJournalKeptAs, std::optional<ConnectionOrigin>& origin);
 
 }  // namespace orvane
