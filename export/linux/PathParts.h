@@ -19,4 +19,15 @@ inline std::string LastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// `path` without the "/" it ends in; "/" itself stays.
+inline std::string StripTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// `name` inside `folder`, with one "/" between them also when the folder is the root.
+inline std::string PathInFolder(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? std::string() : folder) + "/" + name;
+}
+
 }  // namespace orvane
