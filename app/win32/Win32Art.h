@@ -7,10 +7,9 @@
 #include <array>
 #include <cstddef>
 
-namespace orvane::win32 {
+#include "app/FormLayout.h"
 
-// The banner as drawn for these scales, in the order BannerArt holds them.
-inline constexpr std::array kBannerScales{1.0, 1.5, 2.0};
+namespace orvane::win32 {
 
 // The banner's pictures, one per scale of kBannerScales, each loaded when first asked for and
 // freed with this.

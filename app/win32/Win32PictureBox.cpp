@@ -2,7 +2,6 @@
 #include "app/win32/Win32PictureBox.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace orvane::win32 {
 
@@ -11,18 +10,12 @@ PixelSize BannerDrawnSize(int dpi) { return BannerSizeAt(static_cast<double>(dpi
 void DrawBanner(const DRAWITEMSTRUCT& item, int dpi, HINSTANCE instance, const BannerArt& art) {
     const RECT& box = item.rcItem;
     FillRect(item.hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
-    std::vector<std::size_t> candidates;
-    for (std::size_t i = 0; i < kBannerScales.size(); ++i) candidates.push_back(i);
     HBITMAP picture = nullptr;
-    while (!picture) {
-        std::vector<double> scales;
-        for (const std::size_t i : candidates) scales.push_back(kBannerScales[i]);
-        const int chosen = ClosestPictureAtOrAbove(scales, static_cast<double>(dpi) / kBaseDpi);
-        if (chosen < 0) return;
-        const auto at = candidates.begin() + chosen;
-        picture = art.Picture(instance, *at);
-        candidates.erase(at);
+    for (const std::size_t scale : BannerPicturesFor(static_cast<double>(dpi) / kBaseDpi)) {
+        picture = art.Picture(instance, scale);
+        if (picture) break;
     }
+    if (!picture) return;
     BITMAP bitmap{};
     if (!GetObjectW(picture, sizeof bitmap, &bitmap)) return;
     HDC source = CreateCompatibleDC(item.hDC);

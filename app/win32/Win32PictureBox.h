@@ -12,9 +12,9 @@ namespace orvane::win32 {
 // The size the banner is drawn at in a window at `dpi`, in its pixels.
 PixelSize BannerDrawnSize(int dpi);
 
-// Draws the box of `item` (its WM_DRAWITEM) in a window at `dpi`: the banner's picture closest
-// at or above the window's scale, of those the program has; each is loaded when first drawn, so
-// a start at one scale loads one.
+// Draws the box of `item` (its WM_DRAWITEM) in a window at `dpi`: the first of the banner's
+// pictures for the window's scale (BannerPicturesFor) that loads; each is loaded when first
+// drawn, so a start at one scale loads one.
 void DrawBanner(const DRAWITEMSTRUCT& item, int dpi, HINSTANCE instance, const BannerArt& art);
 
 }  // namespace orvane::win32
