@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace orvane {
 
@@ -113,6 +114,19 @@ int ClosestPictureAtOrAbove(std::span<const double> scales, double scale) {
         if (bigEnough != currentBigEnough ? bigEnough
                                           : (bigEnough ? scales[i] < current : scales[i] > current))
             best = index;
+    }
+    return best;
+}
+
+std::array<std::size_t, kBannerScales.size()> BannerPicturesFor(double scale) {
+    std::array<std::size_t, kBannerScales.size()> best{};
+    std::vector<std::size_t> left(kBannerScales.size());
+    std::iota(left.begin(), left.end(), std::size_t{0});
+    for (std::size_t& next : best) {
+        std::vector<double> scales;
+        for (const std::size_t i : left) scales.push_back(kBannerScales[i]);
+        next = left[static_cast<std::size_t>(ClosestPictureAtOrAbove(scales, scale))];
+        std::erase(left, next);
     }
     return best;
 }

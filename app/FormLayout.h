@@ -2,6 +2,8 @@
 // backend only carries it out.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -81,5 +83,15 @@ PixelSize BannerSizeAt(double scale);
 // Of pictures drawn at `scales` (in any order), the index of the smallest one that is at least
 // as large as `scale` asks for, or the largest one when none is; -1 when there is none.
 int ClosestPictureAtOrAbove(std::span<const double> scales, double scale);
+
+// The scales the program's banner pictures are drawn for; each backend loads the picture for an
+// index of this list in its own way.
+inline constexpr std::array kBannerScales{1.0, 1.5, 2.0};
+
+// The banner pictures (indices into kBannerScales) for a screen showing `scale` of its pixels
+// for each pixel at 100%, best first: the one ClosestPictureAtOrAbove picks, then the one it
+// picks of those left, and so on. The first is drawn; the others stand in, in turn, for a
+// picture that cannot be loaded.
+std::array<std::size_t, kBannerScales.size()> BannerPicturesFor(double scale);
 
 }  // namespace orvane

@@ -19,6 +19,11 @@ QPixmap ReadArt(const QString& file, const char* format) {
     return picture;
 }
 
+BannerFiles ProgramBannerFiles() {
+    return {QStringLiteral(":/orvane/banner.bmp"), QStringLiteral(":/orvane/banner-150.bmp"),
+            QStringLiteral(":/orvane/banner-200.bmp")};
+}
+
 namespace {
 
 // Answers every question about the icon from the icon the files make, made on the first one.

@@ -6,8 +6,18 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <array>
+
+#include "app/FormLayout.h"
 
 namespace orvane {
+
+// The BMP resource of each of the banner's pictures, by the scales of kBannerScales; an empty
+// name where there is none.
+using BannerFiles = std::array<QString, kBannerScales.size()>;
+
+// The program's banner pictures.
+BannerFiles ProgramBannerFiles();
 
 // The picture in `file` (a resource path), read as `format` ("bmp", "png") by Qt's own reader
 // for it. Read once per process and then kept. A null pixmap when it cannot be read.

@@ -81,7 +81,7 @@ class QtForm::FormWindow : public QWidget {
 };
 
 QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
-               const BannerPictures& banner)
+               const BannerFiles& banner)
     : handler_(handler) {
     auto* window = new FormWindow(*this, owner);
     window_ = window;
@@ -103,7 +103,7 @@ QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget
 QtForm::~QtForm() { delete window_.data(); }
 
 QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
-                             const BannerPictures& banner) {
+                             const BannerFiles& banner) {
     QWidget* widget = nullptr;
     const std::string name(control.name);
     switch (control.kind) {

@@ -34,7 +34,7 @@ class QtForm final : public Form {
     // and each control's object name is its own. `owner`, which may be null, becomes the
     // window's parent, so the window stays above it; lengths are converted at `dpi`.
     QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
-           const BannerPictures& banner);
+           const BannerFiles& banner);
     ~QtForm() override;
 
     QtForm(const QtForm&) = delete;
@@ -75,7 +75,7 @@ class QtForm final : public Form {
     };
 
     QWidget* MakeControl(const ControlDescription& control, QWidget* parent, qreal dpi,
-                         const BannerPictures& banner);
+                         const BannerFiles& banner);
     void SetTabOrderAndBuddies(const FormDescription& description);
     QtListBox* List(std::string_view name) const;
 

@@ -11,7 +11,7 @@
 
 namespace orvane {
 
-QtPictureBox::QtPictureBox(BannerPictures pictures, qreal dpi, std::function<void()> onClick,
+QtPictureBox::QtPictureBox(BannerFiles pictures, qreal dpi, std::function<void()> onClick,
                            QWidget* parent)
     : QWidget(parent), pictures_(std::move(pictures)), dpi_(dpi), onClick_(std::move(onClick)) {
     // It keeps its place in the keyboard order, but like any picture box it answers only to the
@@ -21,13 +21,9 @@ QtPictureBox::QtPictureBox(BannerPictures pictures, qreal dpi, std::function<voi
 }
 
 QPixmap QtPictureBox::ChosenPicture() const {
-    std::vector<double> scales;
-    for (const ScaledPicture& picture : pictures_) scales.push_back(picture.scale);
     // The screen's pixels per window pixel come on top of the window's own scale.
-    const int chosen = ClosestPictureAtOrAbove(scales, dpi_ / kBaseDpi * devicePixelRatioF());
-    if (chosen < 0) return {};
-    const ScaledPicture& picture = pictures_[static_cast<std::size_t>(chosen)];
-    return picture.picture.isNull() ? ReadArt(picture.file, "bmp") : picture.picture;
+    const QString& file = pictures_[BannerPicturesFor(dpi_ / kBaseDpi * devicePixelRatioF())[0]];
+    return file.isEmpty() ? QPixmap() : ReadArt(file, "bmp");
 }
 
 QSize QtPictureBox::DrawnSize() const {

@@ -41,7 +41,11 @@ void KeepFreedMemoryForReuse() {
     // megabyte or more, one after the other: the store's pages, the stored value, its decrypted
     // copies, the account text. glibc would map each of them afresh and unmap it when freed, so
     // every page of the next one is faulted in and cleared again, which cost more than the
-    // decryption itself. Kept in the heap, one buffer's pages serve the next.
+    // decryption itself. Kept in the heap, one buffer's pages serve the next: blocks of up to
+    // 32 MiB come from the heap, and up to 64 MiB freed at its top stay there. Measured with
+    // bench/qt (docs/performance-startup.md): 100,000 accounts show 20 to 35 ms sooner (median
+    // 270 against 289 to 303 ms), 10,000 some 10 to 17 ms sooner, and a start at 10,000 takes
+    // 2,725 page faults instead of 3,669; the refill of the list gains nothing.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif

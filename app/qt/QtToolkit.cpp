@@ -87,9 +87,7 @@ class IgnoreEscape : public QObject {
 QtToolkit::QtToolkit(ProcessEnder ender)
     : ender_(ender),
       // Read when the banner is first drawn, and only the one it is drawn from.
-      banner_{{1, {}, QStringLiteral(":/orvane/banner.bmp")},
-              {1.5, {}, QStringLiteral(":/orvane/banner-150.bmp")},
-              {2, {}, QStringLiteral(":/orvane/banner-200.bmp")}} {
+      banner_(ProgramBannerFiles()) {
     QGuiApplication::setWindowIcon(ProgramIcon());
     sessionConnection_ = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                                           [this](QSessionManager& manager) {

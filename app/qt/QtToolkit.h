@@ -58,7 +58,7 @@ class QtToolkit final : public Toolkit {
   private:
     ProcessEnder ender_;
     QMetaObject::Connection sessionConnection_;
-    BannerPictures banner_;
+    BannerFiles banner_;
     std::vector<QtForm*> openForms_;  // in the order they were opened
 };
 

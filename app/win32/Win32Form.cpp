@@ -10,72 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/SortKeyOrder.h"
 #include "app/win32/ControlIds.h"
-#include "app/win32/Resource.h"
 #include "app/win32/Win32Dpi.h"
+#include "app/win32/Win32ListBox.h"
+#include "app/win32/Win32PictureBox.h"
 #include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
 
 namespace {
-
-// Appends the bytes whose order is the order in which a sorted list of `locale` keeps its items
-// (letter case ignored) to `keys`; false, with nothing appended, when the system cannot make them.
-bool AppendListSortKey(LCID locale, const std::u16string& text, std::string& keys) {
-    constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
-    const int length = static_cast<int>(text.size());
-    const std::size_t start = keys.size();
-    // Most keys fit in this much room, which saves asking for the size first.
-    int room = 256;
-    keys.resize(start + static_cast<std::size_t>(room));
-    int size = LCMapStringW(locale, kFlags, Wide(text), length,
-                            reinterpret_cast<LPWSTR>(keys.data() + start), room);
-    if (size <= 0) {
-        room = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
-        if (room > 0) {
-            keys.resize(start + static_cast<std::size_t>(room));
-            size = LCMapStringW(locale, kFlags, Wide(text), length,
-                                reinterpret_cast<LPWSTR>(keys.data() + start), room);
-        }
-    }
-    keys.resize(start + static_cast<std::size_t>(std::max(size, 0)));
-    return size > 0;
-}
-
-bool IsAscii(const std::u16string& text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
-// The order a sorted list of `locale` gives `items` added one by one: by the comparison it uses,
-// letter case ignored, and items it finds equal in the order they came in. The sort keys give
-// that order for ASCII text, so they sort first; any other text may compare otherwise (the
-// comparison takes "Æ" for "ae", its key does not), so each such item then moves to where the
-// comparison puts it, which costs one comparison per item where the keys were right.
-std::vector<std::size_t> OrderLikeTheList(LCID locale, const std::vector<std::u16string>& items,
-                                          const SortKeys& keys) {
-    std::vector<std::size_t> order = OrderBySortKeys(keys);
-    std::vector<bool> ascii(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) ascii[i] = IsAscii(items[i]);
-    if (std::find(ascii.begin(), ascii.end(), false) == ascii.end()) return order;
-    const auto before = [&](std::size_t a, std::size_t b) {
-        if (ascii[a] && ascii[b]) {
-            const int byKey = keys.Key(a).compare(keys.Key(b));
-            return byKey < 0 || (byKey == 0 && a < b);
-        }
-        const int compared = CompareStringW(locale, NORM_IGNORECASE, Wide(items[a]),
-                                            static_cast<int>(items[a].size()), Wide(items[b]),
-                                            static_cast<int>(items[b].size()));
-        return compared == CSTR_LESS_THAN || (compared == CSTR_EQUAL && a < b);
-    };
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        for (std::size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) {
-            std::swap(order[j], order[j - 1]);
-        }
-    }
-    return order;
-}
 
 std::u16string WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
@@ -110,7 +54,7 @@ ControlClass ClassFor(ControlKind kind) {
         case ControlKind::PushButton:
             return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
         case ControlKind::PictureBox:
-            // Drawn here: the banner at the window's scale from the top-left, clipped to the box.
+            // Drawn by DrawBanner (Win32PictureBox.h); a click reports STN_CLICKED.
             return {L"STATIC", kChild | WS_TABSTOP | SS_OWNERDRAW | SS_NOTIFY, 0};
     }
     return {L"STATIC", kChild, 0};
@@ -233,9 +177,8 @@ void Win32Form::MakeFontAndIcons() {
     font_ = CreateFormFont(description_, dpi_);
     if (!font_) font_ = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const auto icon = [&](int width, int height) {
-        return static_cast<HICON>(LoadImageW(look_.instance, MAKEINTRESOURCEW(ORVANE_IDI_PROGRAM),
-                                             IMAGE_ICON, SystemMetricAt(width, dpi_),
-                                             SystemMetricAt(height, dpi_), LR_DEFAULTCOLOR));
+        return LoadProgramIcon(look_.instance, SystemMetricAt(width, dpi_),
+                               SystemMetricAt(height, dpi_));
     };
     smallIcon_ = icon(SM_CXSMICON, SM_CYSMICON);
     bigIcon_ = icon(SM_CXICON, SM_CYICON);
@@ -402,66 +345,25 @@ void Win32Form::SetEnabled(std::string_view control, bool enabled) {
 }
 
 void Win32Form::ListClear(std::string_view list) {
-    if (HWND window = ListWindow(list)) SendMessageW(window, LB_RESETCONTENT, 0, 0);
+    if (HWND window = ListWindow(list)) Win32ListBox(window).Clear();
 }
 
 void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
-    HWND window = ListWindow(list);
-    if (!window) return;
-    // The list's own order, worked out here: its sorted insert would compare each item some
-    // twenty times over with a slow comparison, and move every item after it aside.
-    const auto locale = static_cast<LCID>(SendMessageW(window, LB_GETLOCALE, 0, 0));
-    SortKeys keys;
-    keys.Reserve(items.size(), items.size() * 64);
-    std::size_t characters = 0;
-    bool keyed = true;
-    for (const std::u16string& item : items) {
-        keyed = keyed && AppendListSortKey(locale, item, keys.Buffer());
-        keys.Close();
-        characters += item.size() + 1;
-    }
-    const std::vector<std::size_t> order = OrderLikeTheList(locale, items, keys);
-    // Into an empty list the items go in this order; otherwise the list places each itself.
-    const bool append = keyed && SendMessageW(window, LB_GETCOUNT, 0, 0) == 0;
-    SendMessageW(window, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(window, LB_INITSTORAGE, items.size(),
-                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
-    for (const std::size_t item : order) {
-        const auto text = reinterpret_cast<LPARAM>(Wide(items[item]));
-        if (append) {
-            SendMessageW(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), text);
-        } else {
-            SendMessageW(window, LB_ADDSTRING, 0, text);
-        }
-    }
-    SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(window, nullptr, TRUE);
+    if (HWND window = ListWindow(list)) Win32ListBox(window).AddItems(items);
 }
 
 std::u16string Win32Form::ListItem(std::string_view list, int index) {
     HWND window = ListWindow(list);
-    if (!window || index < 0) return {};
-    const auto item = static_cast<WPARAM>(index);
-    const LRESULT length = SendMessageW(window, LB_GETTEXTLEN, item, 0);
-    if (length == LB_ERR || length < 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied =
-        SendMessageW(window, LB_GETTEXT, item, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
-    return FromWide(text);
+    return window ? Win32ListBox(window).Item(index) : std::u16string{};
 }
 
 int Win32Form::ListSelectedIndex(std::string_view list) {
     HWND window = ListWindow(list);
-    if (!window) return -1;
-    const LRESULT selected = SendMessageW(window, LB_GETCURSEL, 0, 0);
-    return selected == LB_ERR ? -1 : static_cast<int>(selected);
+    return window ? Win32ListBox(window).SelectedRow() : -1;
 }
 
 void Win32Form::ListSelect(std::string_view list, int index) {
-    if (HWND window = ListWindow(list)) {
-        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
+    if (HWND window = ListWindow(list)) Win32ListBox(window).SelectRow(index);
 }
 
 void Win32Form::OnCommand(int id, HWND from, int code) {
@@ -479,55 +381,12 @@ void Win32Form::OnCommand(int id, HWND from, int code) {
     }
 }
 
-PixelSize Win32Form::BannerDrawSize() const {
-    return BannerSizeAt(static_cast<double>(dpi_) / kBaseDpi);
-}
-
-void Win32Form::DrawBanner(const DRAWITEMSTRUCT& item) const {
-    const RECT& box = item.rcItem;
-    FillRect(item.hDC, &box, GetSysColorBrush(COLOR_BTNFACE));
-    // The closest picture at or above the window's scale, of those the program has; each is
-    // loaded when first drawn, so a start at one scale loads one.
-    std::vector<std::size_t> candidates;
-    for (std::size_t i = 0; i < kBannerScales.size(); ++i) candidates.push_back(i);
-    HBITMAP picture = nullptr;
-    while (!picture) {
-        std::vector<double> scales;
-        for (const std::size_t i : candidates) scales.push_back(kBannerScales[i]);
-        const int chosen = ClosestPictureAtOrAbove(scales, static_cast<double>(dpi_) / kBaseDpi);
-        if (chosen < 0) return;
-        const auto at = candidates.begin() + chosen;
-        picture = look_.Banner(*at);
-        candidates.erase(at);
-    }
-    BITMAP bitmap{};
-    if (!GetObjectW(picture, sizeof bitmap, &bitmap)) return;
-    HDC source = CreateCompatibleDC(item.hDC);
-    if (!source) return;
-    HGDIOBJ previous = SelectObject(source, picture);
-    // From the top-left corner at the window's scale, cut off at the box's edges.
-    const PixelSize size = BannerDrawSize();
-    const int saved = SaveDC(item.hDC);
-    IntersectClipRect(item.hDC, box.left, box.top, box.right, box.bottom);
-    if (size.width == bitmap.bmWidth && size.height == bitmap.bmHeight) {
-        BitBlt(item.hDC, box.left, box.top, size.width, size.height, source, 0, 0, SRCCOPY);
-    } else {
-        SetStretchBltMode(item.hDC, HALFTONE);
-        SetBrushOrgEx(item.hDC, 0, 0, nullptr);
-        StretchBlt(item.hDC, box.left, box.top, size.width, size.height, source, 0, 0,
-                   bitmap.bmWidth, bitmap.bmHeight, SRCCOPY);
-    }
-    RestoreDC(item.hDC, saved);
-    SelectObject(source, previous);
-    DeleteDC(source);
-}
-
 LRESULT Win32Form::ContentExtent(int id) const {
     for (const Control& control : controls_) {
         if (ControlId(control.description->name) != id) continue;
         PixelSize size{};
         if (control.description->kind == ControlKind::PictureBox) {
-            size = BannerDrawSize();
+            size = BannerDrawnSize(dpi_);
         } else {
             auto font = reinterpret_cast<HFONT>(SendMessageW(control.window, WM_GETFONT, 0, 0));
             HDC dc = GetDC(control.window);
@@ -591,7 +450,7 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item.CtlType != ODT_STATIC) break;
-            DrawBanner(item);
+            DrawBanner(item, dpi_, look_.instance, look_.banner);
             return TRUE;
         }
 

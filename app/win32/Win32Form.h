@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <array>
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,21 +10,14 @@
 
 #include "app/FormLayout.h"
 #include "app/Toolkit.h"
+#include "app/win32/Win32Art.h"
 
 namespace orvane::win32 {
-
-// The banner as drawn for these scales, in the order SharedLook holds them.
-inline constexpr std::array kBannerScales{1.0, 1.5, 2.0};
 
 // What every window shares: made once by the toolkit, which outlives its windows.
 struct SharedLook {
     HINSTANCE instance = nullptr;
-    // The banner at kBannerScales[scale], loaded from the resources when first asked for; null
-    // when the program has none at that scale.
-    HBITMAP Banner(std::size_t scale) const;
-    // Freed by the toolkit; null where not loaded (yet).
-    mutable std::array<HBITMAP, kBannerScales.size()> banners{};
-    mutable std::array<bool, kBannerScales.size()> bannerTried{};
+    BannerArt banner;
 };
 
 inline constexpr wchar_t kFormClassName[] = L"OrvaneConfigForm";
@@ -94,10 +85,8 @@ class Win32Form final : public Form {
     // The window's outer size for the client area its twips give at its DPI.
     PixelSize OuterSize() const;
     void MakeFontAndIcons();
-    PixelSize BannerDrawSize() const;
     LRESULT ContentExtent(int id) const;
     void OnCommand(int id, HWND from, int code);
-    void DrawBanner(const DRAWITEMSTRUCT& item) const;
     void RestoreFocus();
     HWND FirstTabStop() const;
     const Control* FindControl(std::string_view name) const;  // null for a name the form lacks

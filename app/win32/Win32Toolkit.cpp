@@ -5,9 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <array>
 
-#include "app/win32/Resource.h"
 #include "app/win32/Win32FolderChooser.h"
 #include "platform/windows/ShellApartment.h"
 #include "platform/windows/SystemLibrary.h"
@@ -26,23 +24,7 @@ Win32Toolkit::Win32Toolkit(HINSTANCE instance) {
     Win32Form::RegisterWindowClass(instance);
 }
 
-Win32Toolkit::~Win32Toolkit() {
-    for (HBITMAP banner : look_.banners) {
-        if (banner) DeleteObject(banner);
-    }
-}
-
-HBITMAP SharedLook::Banner(std::size_t scale) const {
-    constexpr std::array<int, kBannerScales.size()> kBannerIds{
-        ORVANE_IDB_BANNER, ORVANE_IDB_BANNER_150, ORVANE_IDB_BANNER_200};
-    if (scale >= kBannerIds.size()) return nullptr;
-    if (!bannerTried[scale]) {
-        bannerTried[scale] = true;
-        banners[scale] = static_cast<HBITMAP>(LoadImageW(
-            instance, MAKEINTRESOURCEW(kBannerIds[scale]), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    }
-    return banners[scale];
-}
+Win32Toolkit::~Win32Toolkit() = default;
 
 int Win32Toolkit::RunMainForm(const FormDescription& description, FormHandler& handler) {
     Win32Form form(description, handler, nullptr, look_);

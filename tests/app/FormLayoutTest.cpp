@@ -182,6 +182,19 @@ TEST(FormLayoutTest, TheClosestBannerAtOrAboveTheScaleCoversItsBox) {
     EXPECT_EQ(ClosestPictureAtOrAbove(unordered, 2.5), 0);
     EXPECT_EQ(ClosestPictureAtOrAbove({}, 1), -1);
 
+    // The program's pictures, best first: the rest stand in for one that cannot be loaded.
+    using Order = std::array<std::size_t, kBannerScales.size()>;
+    ASSERT_EQ(kBannerScales, scales);
+    struct Preference {
+        double scale;
+        Order pictures;
+    };
+    for (const Preference& c :
+         {Preference{0.5, {0, 1, 2}}, Preference{1, {0, 1, 2}}, Preference{1.25, {1, 2, 0}},
+          Preference{1.5, {1, 2, 0}}, Preference{1.75, {2, 1, 0}}, Preference{3, {2, 1, 0}}}) {
+        EXPECT_EQ(BannerPicturesFor(c.scale), c.pictures) << c.scale;
+    }
+
     EXPECT_EQ(BannerSizeAt(1), kBannerSize) << "unchanged at 100%";
     const ControlDescription& box = ControlNamed(frmMainDescription(), "Picture1");
     for (const int dpi : kDpis) {

@@ -564,8 +564,7 @@ TEST_F(QtBackendTest, TheBannerShowsFromItsTopLeftClippedAndReportsClicks) {
     }
 
     // As the toolkit gives them: read from the files when first drawn.
-    const BannerPictures pictures{{1, {}, QStringLiteral(":/orvane/banner.bmp")},
-                                  {2, {}, QStringLiteral(":/orvane/banner-200.bmp")}};
+    const BannerFiles pictures = ProgramBannerFiles();
     const QImage source(QStringLiteral(":/orvane/banner.bmp"));
     ASSERT_EQ(source.size(), QSize(260, 96));
     EXPECT_EQ(QtPictureBox(
