@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ struct Entry {
     std::optional<std::u16string> id;  // volume and file number, for finding a loop
     bool folder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
+
+// Whether the folder with `id` is one of `ancestors`: a folder met again below itself.
+inline bool IsAncestor(const std::u16string& id, const std::vector<std::u16string>& ancestors) {
+    return std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end();
+}
 
 // Opens the entry `name` of a folder (resolved to `folderFinal`, when known) at `extended`.
 // It is a link when it bears a link's mark, or when it resolves elsewhere than into that folder
