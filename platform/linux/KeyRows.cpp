@@ -62,12 +62,8 @@ RegStatus FindKey(sqlite3* db, const std::string& path, std::string& stored) {
     if (!find.Bind(1, path)) {
         return StatusOf(sqlite3_errcode(db));
     }
-    const int status = find.Step();
-    if (status == SQLITE_DONE) {
-        return kFileNotFound;
-    }
-    if (status != SQLITE_ROW) {
-        return StatusOf(status);
+    if (const RegStatus found = StepToRow(find); found != kRegOk) {
+        return found;
     }
     const auto* text = sqlite3_column_text(find.get(), 0);
     const int length = sqlite3_column_bytes(find.get(), 0);

@@ -39,6 +39,12 @@ RegStatus Exec(sqlite3* db, const char* sql) {
     return StatusOf(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
+RegStatus StepToRow(Statement& query) {
+    const int status = query.Step();
+    if (status == SQLITE_ROW) return kRegOk;
+    return status == SQLITE_DONE ? kFileNotFound : StatusOf(status);
+}
+
 RegStatus ReadNumber(sqlite3* db, const char* sql, std::int64_t& number) {
     Statement query(db, sql);
     const int status = query.Step();

@@ -36,6 +36,10 @@ class Statement {
 // Runs `sql`, which returns no rows.
 RegStatus Exec(sqlite3* db, const char* sql);
 
+// Steps a query that looks one row up: kRegOk standing on the row, kFileNotFound when there is
+// none, else the failure.
+RegStatus StepToRow(Statement& query);
+
 // The number in the first column of the first row `sql` gives; a failure when it gives none.
 RegStatus ReadNumber(sqlite3* db, const char* sql, std::int64_t& number);
 

@@ -36,12 +36,8 @@ RegStatus ReadValueRow(sqlite3* db, const std::string& key, const std::string& n
     if (!query.Bind(1, key) || !query.Bind(2, name)) {
         return StatusOf(sqlite3_errcode(db));
     }
-    const int status = query.Step();
-    if (status == SQLITE_DONE) {
-        return kFileNotFound;
-    }
-    if (status != SQLITE_ROW) {
-        return StatusOf(status);
+    if (const RegStatus found = StepToRow(query); found != kRegOk) {
+        return found;
     }
     const std::optional<ValueForm> form = ReadValueForm(query.get(), 0, 3);
     if (!form) {

@@ -57,16 +57,9 @@ ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = 
     }
     for (HANDLE own : {inWrite, outRead, errRead})
         SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    std::wstring commandLine = L"\"" + path + L"\" " + arguments;
     PROCESS_INFORMATION started{};
-    const bool ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                   CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    const bool ok = testing::StartWithHandles(path, arguments, inRead, outWrite, errWrite,
+                                              CREATE_NO_WINDOW, started);
     for (HANDLE child : {inRead, outWrite, errWrite}) CloseHandle(child);
     ProgramRun run;
     if (ok) {

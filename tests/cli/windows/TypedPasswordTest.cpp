@@ -72,16 +72,8 @@ class OwnConsole {
 
     // Starts the console program on this console with `arguments`.
     bool Start(const std::wstring& arguments) {
-        const std::wstring path = testing::ConsoleProgramPath();
-        std::wstring commandLine = L"\"" + path + L"\" " + arguments;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = input_;
-        startup.hStdOutput = output_;
-        startup.hStdError = output_;
-        return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                              nullptr, &startup, &process_);
+        return testing::StartWithHandles(testing::ConsoleProgramPath(), arguments, input_, output_,
+                                         output_, 0, process_);
     }
 
     // Waits until the screen shows `text`; false when the program ended or time ran out first.
