@@ -98,37 +98,34 @@ PixelSize BannerSizeAt(double scale) {
             static_cast<int>(std::lround(kBannerSize.height * scale))};
 }
 
+namespace {
+
+// Whether a picture made for scale `a` serves `scale` better than one made for `b`: a picture
+// large enough beats one too small; among those large enough the smaller wins, among those too
+// small the larger.
+bool ServesBetter(double a, double b, double scale) {
+    const bool aFits = a >= scale;
+    if (aFits != (b >= scale)) return aFits;
+    return aFits ? a < b : a > b;
+}
+
+}  // namespace
+
 int ClosestPictureAtOrAbove(std::span<const double> scales, double scale) {
-    int best = -1;
-    for (std::size_t i = 0; i < scales.size(); ++i) {
-        const auto index = static_cast<int>(i);
-        if (best < 0) {
-            best = index;
-            continue;
-        }
-        const double current = scales[static_cast<std::size_t>(best)];
-        const bool bigEnough = scales[i] >= scale;
-        const bool currentBigEnough = current >= scale;
-        // A picture large enough beats one too small; among those large enough the smaller wins,
-        // among those too small the larger.
-        if (bigEnough != currentBigEnough ? bigEnough
-                                          : (bigEnough ? scales[i] < current : scales[i] > current))
-            best = index;
-    }
-    return best;
+    if (scales.empty()) return -1;
+    const auto best = std::min_element(scales.begin(), scales.end(), [scale](double a, double b) {
+        return ServesBetter(a, b, scale);
+    });
+    return static_cast<int>(best - scales.begin());
 }
 
 std::array<std::size_t, kBannerScales.size()> BannerPicturesFor(double scale) {
-    std::array<std::size_t, kBannerScales.size()> best{};
-    std::vector<std::size_t> left(kBannerScales.size());
-    std::iota(left.begin(), left.end(), std::size_t{0});
-    for (std::size_t& next : best) {
-        std::vector<double> scales;
-        for (const std::size_t i : left) scales.push_back(kBannerScales[i]);
-        next = left[static_cast<std::size_t>(ClosestPictureAtOrAbove(scales, scale))];
-        std::erase(left, next);
-    }
-    return best;
+    std::array<std::size_t, kBannerScales.size()> order{};
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [scale](std::size_t a, std::size_t b) {
+        return ServesBetter(kBannerScales[a], kBannerScales[b], scale);
+    });
+    return order;
 }
 
 }  // namespace orvane
