@@ -6,7 +6,7 @@
 #   scripts/install-deps.sh screenshots   all, and what the screenshot scripts draw with
 set -euo pipefail
 
-run_packages=(cmake make g++ pkg-config qt6-base-dev libicu-dev libsqlite3-dev)
+run_packages=(cmake make g++ pkg-config qt6-base-dev libicu-dev libsqlite3-dev libfontconfig-dev)
 # dpkg-dev: CPack finds the Debian package's dependencies with its dpkg-shlibdeps; osslsigncode
 # signs the exe when a certificate is given.
 package_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev osslsigncode)

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtListBox.h"
 #include "app/qt/QtListOrder.h"
 #include "app/qt/QtText.h"
@@ -82,7 +83,7 @@ class QtForm::FormWindow : public QWidget {
 
 QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
                const BannerFiles& banner)
-    : handler_(handler) {
+    : description_(description), dpi_(dpi), handler_(handler) {
     auto* window = new FormWindow(*this, owner);
     window_ = window;
     window->setObjectName(QString::fromUtf8(description.name.data(),
@@ -90,7 +91,6 @@ QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget
     window->setWindowTitle(ToQString(description.caption));
     const PixelSize client = ClientSize(description, dpi);
     window->setFixedSize(client.width, client.height);
-    window->setFont(FormFont(description, dpi, QApplication::font()));
 
     // Made in keyboard order, so the focus chain starts out right before it is set explicitly.
     for (const ControlDescription* control : CreationOrder(description)) {
@@ -271,8 +271,15 @@ void QtForm::RunLoad() {
     Dispatch([this] { handler_.Load(*this); });
 }
 
+void QtForm::FitFont() {
+    FontConfigPreload::AwaitLoaded();
+    window_->setFont(FormFont(description_, dpi_, QApplication::font()));
+    fontFitted_ = true;
+}
+
 void QtForm::ShowAndWait() {
     if (closed_) return;
+    if (!fontFitted_) FitFont();
     for (const NamedControl& control : controls_) {
         if (control.widget->focusPolicy() != Qt::NoFocus && control.widget->isEnabled()) {
             control.widget->setFocus();

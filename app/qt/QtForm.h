@@ -32,7 +32,8 @@ class QtForm final : public Form {
   public:
     // Builds the window and its controls, hidden. The window's object name is the form's name
     // and each control's object name is its own. `owner`, which may be null, becomes the
-    // window's parent, so the window stays above it; lengths are converted at `dpi`.
+    // window's parent, so the window stays above it; lengths are converted at `dpi`. The font
+    // is fitted later, by FitFont.
     QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
            const BannerFiles& banner);
     ~QtForm() override;
@@ -56,6 +57,11 @@ class QtForm final : public Form {
 
     // Runs the Load handler; a Close it asks for takes effect once it has returned.
     void RunLoad();
+
+    // Gives the window, and so its controls, FormFont. ShowAndWait does it if nothing has: after
+    // Load, so that a start reads the store and fills the list while the fonts load beside it
+    // (FontConfigPreload). Nothing a Load handler does depends on the font.
+    void FitFont();
 
     // Shows the window with the first control in keyboard order focused, and handles events
     // until the window has closed. Returns at once if it closed before being shown.
@@ -88,6 +94,8 @@ class QtForm final : public Form {
     void CloseNow();
     void MarkClosed();
 
+    const FormDescription& description_;
+    qreal dpi_;
     FormHandler& handler_;
     QPointer<QWidget> window_;
     std::vector<NamedControl> controls_;
@@ -97,6 +105,7 @@ class QtForm final : public Form {
     bool closePending_ = false;
     bool closingByCode_ = false;
     bool closed_ = false;
+    bool fontFitted_ = false;
     bool listUpdating_ = false;  // selection changes made by code are not the user's clicks
 };
 

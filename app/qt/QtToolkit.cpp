@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "app/FormLayout.h"
+#include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtArt.h"
 #include "app/qt/QtForm.h"
 #include "app/qt/QtText.h"
@@ -160,6 +161,7 @@ MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon ico
             break;
     }
     QWidget* owner = ActiveWindow();
+    FontConfigPreload::AwaitLoaded();
     QMessageBox box(boxIcon, ToQString(title), ToQString(text), QMessageBox::NoButton, owner);
     // Texts may hold what the user typed; they are never markup.
     box.setTextFormat(Qt::PlainText);

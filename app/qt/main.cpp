@@ -3,6 +3,7 @@
 // script, with no display at all.
 #include <QApplication>
 
+#include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
 #include "cli/CommandProgram.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     if (argc > 1) return orvane::RunCommandProgram(argc, argv);
     orvane::KeepFreedMemoryForReuse();
+    const orvane::FontConfigPreload fonts;
     QApplication application(argc, argv);
     orvane::SetApplicationIdentity();
     orvane::QtToolkit toolkit;

@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
 
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
     const bool refill = argc > 1 && std::strcmp(argv[1], "refill") == 0;
     const bool program = refill || (argc > 1 && std::strcmp(argv[1], "program") == 0);
     if (program) orvane::KeepFreedMemoryForReuse();  // as main does
+    std::optional<orvane::FontConfigPreload> fonts;
+    if (program) fonts.emplace();  // as main does
     QApplication application(argc, argv);
     std::printf("app %lld\n", MonotonicNanoseconds());
 

@@ -119,6 +119,7 @@ TEST_F(QtBackendTest, EveryCaptionFitsItsControlEvenWithALargeDesktopFont) {
     QApplication::setFont(large);
     for (const FormDescription* description : {&frmMainDescription(), &frmLoginDescription()}) {
         QtForm form = MakeForm(*description);
+        form.FitFont();  // as showing it does
         EXPECT_LT(form.Window()->font().pointSizeF(), 14);
         for (const QPushButton* button : form.Window()->findChildren<QPushButton*>()) {
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,13 +29,15 @@ namespace {
 [[maybe_unused]] const auto* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new test::QtTestApplication("qt_scale_tests"));
 
-// Checks a window while its Load runs, then closes it.
+// Checks a window as it is on the screen, once it has shown, then closes it.
 class CheckingHandler : public FormHandler {
   public:
     explicit CheckingHandler(std::function<void(QtForm&)> check) : check_(std::move(check)) {}
     void Load(Form& form) override {
-        check_(static_cast<QtForm&>(form));
-        form.Close();
+        QTimer::singleShot(0, qApp, [this, &form] {
+            check_(static_cast<QtForm&>(form));
+            form.Close();
+        });
     }
     void Click(Form&, std::string_view) override {}
     bool QueryClose(Form&, CloseReason) override { return true; }

@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
 #include "crypto/mdlAES.h"
@@ -392,6 +393,7 @@ class Driver {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const orvane::FontConfigPreload fonts;  // as the program's main starts
     QApplication application(argc, argv);
     orvane::SetApplicationIdentity();
     std::vector<QString> script;
