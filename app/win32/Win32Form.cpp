@@ -149,12 +149,6 @@ Win32Form::Win32Form(const FormDescription& description, FormHandler& handler, H
                     place.top, place.width, place.height, owner, nullptr, look.instance, this);
     if (!window_) return;
 
-    // A fixed window: its system menu offers only Move and Close.
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        for (const int command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
-            DeleteMenu(menu, static_cast<UINT>(command), MF_BYCOMMAND);
-        }
-    }
     dpi_ = WindowDpi(window_);
     MakeFontAndIcons();
     // The controls are made in their places at this DPI, and the window is still hidden: only
@@ -212,10 +206,13 @@ void Win32Form::ApplyDpi(int dpi, const RECT* frame) {
 
 void Win32Form::FitFrame(const RECT* frame) {
     const PixelSize size = OuterSize();
+    RECT outer{};
+    GetWindowRect(window_, &outer);
     if (frame) {
         SetWindowPos(window_, nullptr, frame->left, frame->top, frame->right - frame->left,
                      frame->bottom - frame->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
+    } else if (outer.right - outer.left != size.width || outer.bottom - outer.top != size.height) {
+        // A new window was made at this size already.
         SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -224,7 +221,6 @@ void Win32Form::FitFrame(const RECT* frame) {
     GetClientRect(window_, &client);
     const PixelSize want = ClientSize(description_, dpi_);
     if (client.right != want.width || client.bottom != want.height) {
-        RECT outer{};
         GetWindowRect(window_, &outer);
         SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + want.width - client.right,
                      outer.bottom - outer.top + want.height - client.bottom,
@@ -462,6 +458,17 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
             } else if (HIWORD(wParam) == 0) {
                 RestoreFocus();
                 return 0;
+            }
+            break;
+
+        case WM_INITMENU:
+            // The window has no menu bar: this is its system menu, about to open. A fixed
+            // window's offers only Move and Close; trimmed here, not when the window is made,
+            // where its copy of the menu would cost the start some thirty calls to the system.
+            if (HMENU menu = GetSystemMenu(window_, FALSE)) {
+                for (const int command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
+                    DeleteMenu(menu, static_cast<UINT>(command), MF_BYCOMMAND);
+                }
             }
             break;
 

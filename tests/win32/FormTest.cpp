@@ -2,6 +2,9 @@
 // be driven to do from outside: the calls the windows' logic must never make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/FormDescription.h"
 #include "app/win32/Win32Form.h"
 #include "tests/support/MistakenFormCalls.h"
@@ -28,6 +31,38 @@ TEST(Win32Form, CallsNamingNoControlOrOneOfAnotherKindAreIgnored) {
 
     test::ExpectMistakenCallsIgnored(form);
     EXPECT_EQ(handler.clicks, 0);
+}
+
+TEST(Win32Form, SystemMenuOffersOnlyMoveAndCloseWhenItOpens) {
+    SharedLook look;
+    look.instance = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(Win32Form::RegisterWindowClass(look.instance));
+    NoHandler handler;
+    Win32Form form(frmMainDescription(), handler, nullptr, look);
+    ASSERT_NE(form.Handle(), nullptr);
+
+    HMENU menu = GetSystemMenu(form.Handle(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    const auto commands = [menu] {
+        std::vector<UINT> ids;
+        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+            ids.push_back(GetMenuItemID(menu, item));
+        }
+        return ids;
+    };
+    const auto has = [](const std::vector<UINT>& ids, UINT id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    ASSERT_TRUE(has(commands(), SC_SIZE)) << "the system's own menu, until it opens";
+    // What the system sends the window just before it opens its system menu.
+    SendMessageW(form.Handle(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    const std::vector<UINT> shown = commands();
+    EXPECT_TRUE(has(shown, SC_MOVE));
+    EXPECT_TRUE(has(shown, SC_CLOSE));
+    for (const UINT gone :
+         {UINT{SC_SIZE}, UINT{SC_MINIMIZE}, UINT{SC_MAXIMIZE}, UINT{SC_RESTORE}}) {
+        EXPECT_FALSE(has(shown, gone)) << gone;
+    }
 }
 
 }  // namespace
