@@ -4,17 +4,28 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPixmapCache>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace orvane {
+
+namespace {
+
+// Safe on any thread: a QImage is not tied to the display.
+QImage ReadImage(const QString& file, const char* format) {
+    QImageReader reader(file, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
 
 QPixmap ReadArt(const QString& file, const char* format) {
     const QString key = QStringLiteral("orvane-art:") + file;
     QPixmap picture;
     if (QPixmapCache::find(key, &picture)) return picture;
-    QImageReader reader(file, format);
-    reader.setAutoDetectImageFormat(false);
-    picture = QPixmap::fromImage(reader.read());
+    picture = QPixmap::fromImage(ReadImage(file, format));
     if (!picture.isNull()) QPixmapCache::insert(key, picture);
     return picture;
 }
@@ -30,9 +41,17 @@ namespace {
 // Copies (QIcon detaches by cloning its engine) share that icon.
 class DeferredIconEngine final : public QIconEngine {
   public:
-    DeferredIconEngine(QString pattern, QList<int> sizes)
-        : loaded_(
-              std::make_shared<Loaded>(Loaded{std::move(pattern), std::move(sizes), {}, false})) {}
+    DeferredIconEngine(QString pattern, QList<int> sizes, ArtReading reading)
+        : loaded_(std::make_shared<Loaded>(
+              Loaded{std::move(pattern), std::move(sizes), {}, {}, false})) {
+        if (reading == ArtReading::OnASecondThread) {
+            loaded_->read = std::async(std::launch::async, [files = Files()] {
+                std::vector<QImage> images;
+                for (const QString& file : files) images.push_back(ReadImage(file, "png"));
+                return images;
+            });
+        }
+    }
 
     QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
     QString key() const override { return QStringLiteral("orvane-deferred"); }
@@ -60,15 +79,28 @@ class DeferredIconEngine final : public QIconEngine {
     struct Loaded {
         QString pattern;
         QList<int> sizes;
+        std::future<std::vector<QImage>> read;  // the files, when read on a second thread
         QIcon icon;
         bool done;
     };
 
+    std::vector<QString> Files() const {
+        std::vector<QString> files;
+        for (const int size : loaded_->sizes) files.push_back(loaded_->pattern.arg(size));
+        return files;
+    }
+
     const QIcon& Icon() {
         if (!loaded_->done) {
-            for (const int size : loaded_->sizes) {
-                const QPixmap picture = ReadArt(loaded_->pattern.arg(size), "png");
-                if (!picture.isNull()) loaded_->icon.addPixmap(picture);
+            if (loaded_->read.valid()) {
+                for (const QImage& image : loaded_->read.get()) {
+                    if (!image.isNull()) loaded_->icon.addPixmap(QPixmap::fromImage(image));
+                }
+            } else {
+                for (const QString& file : Files()) {
+                    const QPixmap picture = ReadArt(file, "png");
+                    if (!picture.isNull()) loaded_->icon.addPixmap(picture);
+                }
             }
             loaded_->done = true;
         }
@@ -80,8 +112,8 @@ class DeferredIconEngine final : public QIconEngine {
 
 }  // namespace
 
-QIcon DeferredIcon(const QString& pattern, const QList<int>& sizes) {
-    return QIcon(new DeferredIconEngine(pattern, sizes));
+QIcon DeferredIcon(const QString& pattern, const QList<int>& sizes, ArtReading reading) {
+    return QIcon(new DeferredIconEngine(pattern, sizes, reading));
 }
 
 }  // namespace orvane

@@ -27,9 +27,19 @@ BannerFiles ProgramBannerFiles();
 // libraries behind them, such as libjpeg) to ask whether it knows the format.
 QPixmap ReadArt(const QString& file, const char* format);
 
+// When a deferred picture's files are read.
+enum class ArtReading {
+    WhenFirstAsked,  // on the first question, on the thread that asks
+    // On a thread of their own from the start, for a platform that asks before the first paint
+    // (X11 hands every size of the window icon to the window manager when it makes the window);
+    // the first question waits for them.
+    OnASecondThread,
+};
+
 // The window icon: PNG files of the given sizes, `pattern` holding %1 for the size. Nothing is
-// read until the icon is first drawn or asked for its pixmaps; then all of them are, as a
-// QIcon made from the files would hold them.
-QIcon DeferredIcon(const QString& pattern, const QList<int>& sizes);
+// read on the calling thread until the icon is first drawn or asked for its pixmaps; then all
+// of them are there, as a QIcon made from the files would hold them.
+QIcon DeferredIcon(const QString& pattern, const QList<int>& sizes,
+                   ArtReading reading = ArtReading::WhenFirstAsked);
 
 }  // namespace orvane

@@ -64,7 +64,13 @@ void ReturnKeyboardTo(QWidget* owner) {
 }
 
 QIcon ProgramIcon() {
-    return DeferredIcon(QStringLiteral(":/orvane/orvane-%1.png"), {ORVANE_ICON_SIZES});
+    // X11 sends the window manager every size of the icon as the window is made, before the
+    // first paint: there the files are read beside the window's own making. Elsewhere (Wayland,
+    // offscreen) nothing asks for the icon before it is drawn.
+    const ArtReading reading = QGuiApplication::platformName() == QStringLiteral("xcb")
+                                   ? ArtReading::OnASecondThread
+                                   : ArtReading::WhenFirstAsked;
+    return DeferredIcon(QStringLiteral(":/orvane/orvane-%1.png"), {ORVANE_ICON_SIZES}, reading);
 }
 
 // A Yes/No box has no answer for Esc: it would stand for No and silently throw the changes away.

@@ -3,6 +3,7 @@
 #   bench/startup-win32/run.sh [build folder, default build/windows-bench] [rounds, default 20]
 #                              [saved accounts, default 3; above 3 a Delete is timed too]
 #   ORVANE_BENCH_DISPLAY=x11 runs on a virtual X display (Xvfb) instead of Wine's null driver.
+#   ORVANE_BENCH_BUSY_CORE=1 keeps one core busy meanwhile: see bench/busy-core.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/windows-bench}
@@ -19,6 +20,10 @@ bench=$PWD/$(find "$build/bench/startup-win32" -name startup_win32_bench.exe | h
 work=$(mktemp -d /tmp/orvane-bench.XXXXXX)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+source bench/busy-core.sh
+if [[ -n ${busy_core_pid:-} ]]; then
+    trap 'kill "$busy_core_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+fi
 
 cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash

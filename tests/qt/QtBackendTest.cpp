@@ -553,6 +553,27 @@ TEST_F(QtBackendTest, EscAnswersAnOkBoxButNotAYesNoBox) {
               MessageAnswer::Ok);
 }
 
+TEST_F(QtBackendTest, ADeferredIconHoldsEveryFileWhicheverThreadReadsThem) {
+    const QString pattern = QStringLiteral(":/orvane/orvane-%1.png");
+    const QList<int> sizes{16, 32, 256};
+    for (const ArtReading reading : {ArtReading::WhenFirstAsked, ArtReading::OnASecondThread}) {
+        SCOPED_TRACE(static_cast<int>(reading));
+        const QIcon icon = DeferredIcon(pattern, sizes, reading);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {256, 256}}));
+        for (const int size : sizes) {
+            const QImage file(pattern.arg(size));
+            EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage(),
+                      QPixmap::fromImage(file).toImage());
+        }
+    }
+    // A file that is missing is left out, on either thread.
+    for (const ArtReading reading : {ArtReading::WhenFirstAsked, ArtReading::OnASecondThread}) {
+        const QIcon icon = DeferredIcon(pattern, {16, 17}, reading);
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}}));
+    }
+}
+
 TEST_F(QtBackendTest, TheBannerShowsFromItsTopLeftClippedAndReportsClicks) {
     const QtToolkit toolkit;  // sets the program's icon, whose files are read when first asked for
     const QIcon icon = QApplication::windowIcon();
