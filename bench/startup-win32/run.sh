@@ -3,7 +3,7 @@
 #   bench/startup-win32/run.sh [build folder, default build/windows-bench] [rounds, default 20]
 #                              [saved accounts, default 3; above 3 a Delete is timed too]
 #   ORVANE_BENCH_DISPLAY=x11 runs on a virtual X display (Xvfb) instead of Wine's null driver.
-#   ORVANE_BENCH_BUSY_CORE=1 keeps one core busy meanwhile: see bench/busy-core.sh.
+#   ORVANE_BENCH_BUSY_CORE=1 keeps one core busy meanwhile (see below).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/windows-bench}
@@ -20,9 +20,16 @@ bench=$PWD/$(find "$build/bench/startup-win32" -name startup_win32_bench.exe | h
 work=$(mktemp -d /tmp/orvane-bench.XXXXXX)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-source bench/busy-core.sh
-if [[ -n ${busy_core_pid:-} ]]; then
-    trap 'kill "$busy_core_pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# On a virtual machine, waking an idle core costs far more than on bare hardware: on the 2-core
+# machine of docs/performance-startup.md about 0.1 ms for each round trip between a Wine program
+# and the Wine server, of which a start makes some 2,000. A quiet machine's runs then measure
+# how often a start waits more than what it does, and spread widely. With
+# ORVANE_BENCH_BUSY_CORE=1 a process of the lowest priority spins meanwhile, so that no core
+# sits idle; it runs only when nothing else wants the core.
+if [[ ${ORVANE_BENCH_BUSY_CORE:-} == 1 ]]; then
+    nice -n 19 bash -c 'while :; do :; done' &
+    busy_core=$!
+    trap 'kill "$busy_core" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fi
 
 cat >"$work/run.sh" <<'RUN'
@@ -42,7 +49,7 @@ RUN
 chmod +x "$work/run.sh"
 
 echo "wine $(wine --version 2>/dev/null | sed 's/^wine-//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)," \
-     "display: ${ORVANE_BENCH_DISPLAY:-null}"
+     "display: ${ORVANE_BENCH_DISPLAY:-null}${busy_core:+, one core kept busy}"
 if [[ ${ORVANE_BENCH_DISPLAY:-null} == x11 ]]; then
     xvfb-run -a -s "-screen 0 1024x768x24" "$work/run.sh" "$bench" "$rounds" "$accounts"
 else
