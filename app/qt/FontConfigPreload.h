@@ -13,11 +13,15 @@ namespace orvane {
 // the configuration loaded and uses it as its own. The configuration is the same either way:
 // fontconfig keeps one per process. Without a preload (the tests, the command line) Qt loads it
 // when first needed, as before.
+//
+// The thread must have finished before the QApplication is destroyed: Qt's font database releases
+// the process's configuration as it goes, and would otherwise load one of its own beside the
+// thread, leaving one of the two behind. So main calls AwaitLoaded before it returns.
 class FontConfigPreload {
   public:
     // Starts the thread. One at a time, made and destroyed on the thread that shows windows.
     FontConfigPreload();
-    // Waits for the thread.
+    // Waits for the thread, should nothing have yet.
     ~FontConfigPreload();
     FontConfigPreload(const FontConfigPreload&) = delete;
     FontConfigPreload& operator=(const FontConfigPreload&) = delete;

@@ -15,5 +15,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     orvane::SetApplicationIdentity();
     orvane::QtToolkit toolkit;
-    return orvane::RunOrvaneConfig(toolkit);
+    const int status = orvane::RunOrvaneConfig(toolkit);
+    orvane::FontConfigPreload::AwaitLoaded();  // before the application releases Qt's fonts
+    return status;
 }

@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
         application.installEventFilter(&probe);
         orvane::SetApplicationIdentity();
         orvane::QtToolkit toolkit;
-        return orvane::RunOrvaneConfig(toolkit);
+        const int status = orvane::RunOrvaneConfig(toolkit);
+        orvane::FontConfigPreload::AwaitLoaded();  // as main does
+        return status;
     }
     FirstExpose probe(QStringLiteral("minimal"));
     application.installEventFilter(&probe);
