@@ -1,8 +1,10 @@
 // The Win32 backend's form made in the test's own process, for what the program's windows cannot
-// be driven to do from outside: the calls the windows' logic must never make.
+// be driven to do from outside: the calls the windows' logic must never make, and the system
+// menu, which Wine keeps in the process that owns the window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/FormDescription.h"
@@ -21,27 +23,28 @@ class NoHandler : public FormHandler {
     int clicks = 0;
 };
 
-TEST(Win32Form, CallsNamingNoControlOrOneOfAnotherKindAreIgnored) {
-    SharedLook look;
-    look.instance = GetModuleHandleW(nullptr);
-    ASSERT_TRUE(Win32Form::RegisterWindowClass(look.instance));
-    NoHandler handler;
-    Win32Form form(frmMainDescription(), handler, nullptr, look);
-    ASSERT_NE(form.Handle(), nullptr);
+// The main window, made hidden in this process.
+class MainFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        look.instance = GetModuleHandleW(nullptr);
+        ASSERT_TRUE(Win32Form::RegisterWindowClass(look.instance));
+        form.emplace(frmMainDescription(), handler, nullptr, look);
+        ASSERT_NE(form->Handle(), nullptr);
+    }
 
-    test::ExpectMistakenCallsIgnored(form);
+    SharedLook look;
+    NoHandler handler;
+    std::optional<Win32Form> form;
+};
+
+TEST_F(MainFormTest, CallsNamingNoControlOrOneOfAnotherKindAreIgnored) {
+    test::ExpectMistakenCallsIgnored(*form);
     EXPECT_EQ(handler.clicks, 0);
 }
 
-TEST(Win32Form, SystemMenuOffersOnlyMoveAndCloseWhenItOpens) {
-    SharedLook look;
-    look.instance = GetModuleHandleW(nullptr);
-    ASSERT_TRUE(Win32Form::RegisterWindowClass(look.instance));
-    NoHandler handler;
-    Win32Form form(frmMainDescription(), handler, nullptr, look);
-    ASSERT_NE(form.Handle(), nullptr);
-
-    HMENU menu = GetSystemMenu(form.Handle(), FALSE);
+TEST_F(MainFormTest, SystemMenuOffersOnlyMoveAndCloseWhenItOpens) {
+    HMENU menu = GetSystemMenu(form->Handle(), FALSE);
     ASSERT_NE(menu, nullptr);
     const auto commands = [menu] {
         std::vector<UINT> ids;
@@ -55,7 +58,7 @@ TEST(Win32Form, SystemMenuOffersOnlyMoveAndCloseWhenItOpens) {
     };
     ASSERT_TRUE(has(commands(), SC_SIZE)) << "the system's own menu, until it opens";
     // What the system sends the window just before it opens its system menu.
-    SendMessageW(form.Handle(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    SendMessageW(form->Handle(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     const std::vector<UINT> shown = commands();
     EXPECT_TRUE(has(shown, SC_MOVE));
     EXPECT_TRUE(has(shown, SC_CLOSE));
