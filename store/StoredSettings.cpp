@@ -1,6 +1,8 @@
 // Loading and saving the account table through the registry wrappers.
 #include "store/StoredSettings.h"
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,15 +123,21 @@ MoveOutcome MoveLegacySettings(RegistryApi& registry) {
     return MoveOutcome::Done;
 }
 
-ReadOutcome ReadStoredValues(RegistryApi& registry, StoredValues& values) {
-    for (const auto& [name, value] :
-         {std::pair{kData, &values.data}, std::pair{kDataVersion, &values.dataVersion},
-          std::pair{kMoveDone, &values.moveDone}}) {
+using ValueSlot = std::pair<const char16_t*, std::optional<RegValue>*>;
+
+ReadOutcome ReadValues(RegistryApi& registry, std::initializer_list<ValueSlot> slots) {
+    for (const auto& [name, value] : slots) {
         if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, name, *value))) {
             return ReadOutcome::Unreadable;
         }
     }
     return ReadOutcome::Found;
+}
+
+ReadOutcome ReadStoredValues(RegistryApi& registry, StoredValues& values) {
+    return ReadValues(registry, {{kData, &values.data},
+                                 {kDataVersion, &values.dataVersion},
+                                 {kMoveDone, &values.moveDone}});
 }
 
 // The advice names what failed last in the platform's own words: a busy file, a key or file the
@@ -262,10 +270,15 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
         notices.push_back({kInvalidDataWarning, MessageIcon::Warning});
     }
 
-    if (!Readable(ReadStoredValues(registry, loaded))) return CannotRead(registry, messages);
-    // Data written by another program since it was read is not what the table holds: the save
-    // must see it as a change.
+    // What a save compares with: the store as the load leaves it, but Data as the table came
+    // from it. Data written by another program since it was read is not what the table holds,
+    // so the save must see it as a change; it is not read again, which over many accounts is
+    // megabytes.
     loaded.data = data;
+    if (!Readable(ReadValues(
+            registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}))) {
+        return CannotRead(registry, messages);
+    }
 
     for (const Notice& notice : notices) {
         messages.ShowMessage(notice.text, notice.icon, MessageButtons::Ok, kApplicationTitle);
