@@ -464,7 +464,7 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_INITMENU:
             // The window has no menu bar: this is its system menu, about to open. A fixed
             // window's offers only Move and Close; trimmed here, not when the window is made,
-            // where its copy of the menu would cost the start some thirty calls to the system.
+            // where taking its copy of the menu cost the start a string of server requests.
             if (HMENU menu = GetSystemMenu(window_, FALSE)) {
                 for (const int command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) {
                     DeleteMenu(menu, static_cast<UINT>(command), MF_BYCOMMAND);
