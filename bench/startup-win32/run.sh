@@ -21,8 +21,8 @@ work=$(mktemp -d /tmp/orvane-bench.XXXXXX)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 # On a virtual machine, waking an idle core costs far more than on bare hardware: on the 2-core
-# machine of docs/performance-startup.md about 0.1 ms for each round trip between a Wine program
-# and the Wine server, of which a start makes some 2,000. A quiet machine's runs then measure
+# machine of docs/performance-startup.md a quiet run loses 30 to 50 us for each round trip
+# between a Wine program and the Wine server, of which a start makes some 2,000. Its runs measure
 # how often a start waits more than what it does, and spread widely. With
 # ORVANE_BENCH_BUSY_CORE=1 a process of the lowest priority spins meanwhile, so that no core
 # sits idle; it runs only when nothing else wants the core.
