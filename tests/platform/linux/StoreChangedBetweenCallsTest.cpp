@@ -3,8 +3,6 @@
 // and the connection holds no lock while it waits.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 
 #include "platform/Registry.h"
 #include "platform/linux/SqliteRegistry.h"
+#include "tests/support/AbandonedWalWrite.h"
 #include "tests/support/TempFolder.h"
 
 namespace orvane {
@@ -42,24 +41,6 @@ void SaveData(const std::string& file, const Bytes& data) {
 ByteArray DataIn(const std::string& file) {
     SqliteRegistry registry(file, "");
     return RegReadBinary(registry, kCurrentUser, kKey, u"Data", std::nullopt);
-}
-
-// Another process switches `file` to WAL mode, sets Data to `data` and dies before any
-// checkpoint, so that its log is left beside the file, full of frames.
-void WriteInWalModeAndDie(const std::string& file, const std::string& data) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        const std::string update = "UPDATE reg_values SET data = X'" + data + "'";
-        const bool written =
-            sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-            sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        ::_exit(written ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 struct Paths {
@@ -104,7 +85,8 @@ TEST(StoreChangedBetweenCallsTest, EachCallSeesTheFileThatIsThereNow) {
         {"given a stray log",
          [](const Paths& p) {
              fs::copy_file(p.file, p.other, fs::copy_options::overwrite_existing);
-             WriteInWalModeAndDie(p.other, "04");
+             ASSERT_EQ(testing::WriteInWalModeAndDie(p.other, "UPDATE reg_values SET data = X'04'"),
+                       "");
              fs::copy_file(p.other + "-wal", p.file + "-wal");
              fs::copy_file(p.other + "-shm", p.file + "-shm");
          },

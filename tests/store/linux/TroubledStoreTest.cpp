@@ -24,6 +24,7 @@
 #include "platform/linux/SqliteRegistry.h"
 #include "store/AccountTable.h"
 #include "store/StoredSettings.h"
+#include "tests/support/AbandonedWalWrite.h"
 #include "tests/support/InChildProcess.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TempFolder.h"
@@ -452,24 +453,6 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     EXPECT_EQ(Mode(file), 0600U);
 }
 
-// Writes `sql` into a copy of the store in WAL mode from another process, which then dies before
-// any checkpoint: its log is left beside the copy, full of frames.
-void WriteInWalModeAndDie(const std::string& file, const std::string& sql) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        sqlite3* db = nullptr;
-        const bool written =
-            sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-            sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        ::_exit(written ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_GT(fs::file_size(file + "-wal"), 0U);
-}
-
 std::string Hex(const Bytes& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;
@@ -486,7 +469,9 @@ TEST_F(TroubledStoreTest, AStrayLogIsSetAsideBeforeTheStoreIsRead) {
     SaveAccounts(file);
     const std::string copy = temp / "copy.db";
     fs::copy_file(file, copy);
-    WriteInWalModeAndDie(copy, "UPDATE reg_values SET data = X'00' WHERE name = 'Data'");
+    ASSERT_EQ(testing::WriteInWalModeAndDie(
+                  copy, "UPDATE reg_values SET data = X'00' WHERE name = 'Data'"),
+              "");
     const std::string log = ReadFile(copy + "-wal");
     const std::string before = ReadFile(file);
 
@@ -529,8 +514,9 @@ TEST_F(TroubledStoreTest, AStrayLogIsSetAsideBeforeTheStoreIsRead) {
 TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode) {
     SaveAccounts(file);
     const Bytes other = *EncryptText(u"OVdora\0pd\0\0"s, GetPassPhrase());
-    WriteInWalModeAndDie(file,
-                         "UPDATE reg_values SET data = X'" + Hex(other) + "' WHERE name = 'Data'");
+    ASSERT_EQ(testing::WriteInWalModeAndDie(
+                  file, "UPDATE reg_values SET data = X'" + Hex(other) + "' WHERE name = 'Data'"),
+              "");
 
     Start start = StartOn(file);
     EXPECT_EQ(start.outcome, LoadOutcome::Loaded);
