@@ -16,7 +16,8 @@ namespace orvane {
 //
 // The thread must have finished before the QApplication is destroyed: Qt's font database releases
 // the process's configuration as it goes, and would otherwise load one of its own beside the
-// thread, leaving one of the two behind. So main calls AwaitLoaded before it returns.
+// thread, leaving one of the two behind. The toolkit, made after the application and so destroyed
+// before it, waits for the thread as it goes.
 class FontConfigPreload {
   public:
     // Starts the thread. One at a time, made and destroyed on the thread that shows windows.

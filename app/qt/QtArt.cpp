@@ -19,6 +19,12 @@ QImage ReadImage(const QString& file, const char* format) {
     return reader.read();
 }
 
+std::vector<QImage> ReadPngs(const std::vector<QString>& files) {
+    std::vector<QImage> images;
+    for (const QString& file : files) images.push_back(ReadImage(file, "png"));
+    return images;
+}
+
 }  // namespace
 
 QPixmap ReadArt(const QString& file, const char* format) {
@@ -45,11 +51,7 @@ class DeferredIconEngine final : public QIconEngine {
         : loaded_(std::make_shared<Loaded>(
               Loaded{std::move(pattern), std::move(sizes), {}, {}, false})) {
         if (reading == ArtReading::OnASecondThread) {
-            loaded_->read = std::async(std::launch::async, [files = Files()] {
-                std::vector<QImage> images;
-                for (const QString& file : files) images.push_back(ReadImage(file, "png"));
-                return images;
-            });
+            loaded_->read = std::async(std::launch::async, ReadPngs, Files());
         }
     }
 
@@ -92,15 +94,10 @@ class DeferredIconEngine final : public QIconEngine {
 
     const QIcon& Icon() {
         if (!loaded_->done) {
-            if (loaded_->read.valid()) {
-                for (const QImage& image : loaded_->read.get()) {
-                    if (!image.isNull()) loaded_->icon.addPixmap(QPixmap::fromImage(image));
-                }
-            } else {
-                for (const QString& file : Files()) {
-                    const QPixmap picture = ReadArt(file, "png");
-                    if (!picture.isNull()) loaded_->icon.addPixmap(picture);
-                }
+            const std::vector<QImage> images =
+                loaded_->read.valid() ? loaded_->read.get() : ReadPngs(Files());
+            for (const QImage& image : images) {
+                if (!image.isNull()) loaded_->icon.addPixmap(QPixmap::fromImage(image));
             }
             loaded_->done = true;
         }

@@ -105,7 +105,11 @@ QtToolkit::QtToolkit(ProcessEnder ender)
                                           });
 }
 
-QtToolkit::~QtToolkit() { QObject::disconnect(sessionConnection_); }
+QtToolkit::~QtToolkit() {
+    QObject::disconnect(sessionConnection_);
+    // The toolkit goes before the application, whose font database must find the preload done.
+    FontConfigPreload::AwaitLoaded();
+}
 
 int QtToolkit::RunMainForm(const FormDescription& description, FormHandler& handler) {
     QtForm form(description, handler, nullptr, LogicalDpi(QGuiApplication::primaryScreen()),

@@ -15,7 +15,5 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     orvane::SetApplicationIdentity();
     orvane::QtToolkit toolkit;
-    const int status = orvane::RunOrvaneConfig(toolkit);
-    orvane::FontConfigPreload::AwaitLoaded();  // before the application releases Qt's fonts
-    return status;
+    return orvane::RunOrvaneConfig(toolkit);
 }

@@ -129,9 +129,7 @@ int main(int argc, char** argv) {
         application.installEventFilter(&probe);
         orvane::SetApplicationIdentity();
         orvane::QtToolkit toolkit;
-        const int status = orvane::RunOrvaneConfig(toolkit);
-        orvane::FontConfigPreload::AwaitLoaded();  // as main does
-        return status;
+        return orvane::RunOrvaneConfig(toolkit);
     }
     FirstExpose probe(QStringLiteral("minimal"));
     application.installEventFilter(&probe);

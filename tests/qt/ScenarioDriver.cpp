@@ -413,7 +413,6 @@ int main(int argc, char** argv) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     Print(QStringLiteral("main-window-closed"));
-    orvane::FontConfigPreload::AwaitLoaded();  // as main does
     return exitCode;
 }
 
