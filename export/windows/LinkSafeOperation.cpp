@@ -79,6 +79,17 @@ bool ShellMayWalk(const std::u16string& path, bool followTop, const std::u16stri
     return FolderMayBeWalked(shown, Extended(shown), top->finalPath, mirrored, ancestors);
 }
 
+// Whether a copy of `source` to `destination` would land on the source or inside it.
+bool LandsInItsOwnSource(const std::u16string& source, const std::u16string& destination) {
+    const Handle handle =
+        Open(Extended(WithoutTrailingSeparators(source)), FILE_READ_ATTRIBUTES, true);
+    if (!handle.ok()) return false;
+    const std::optional<std::u16string> sourceFinal = FinalPath(handle.get());
+    const std::optional<std::u16string> folderFinal = FolderFinalPath(destination);
+    return sourceFinal && folderFinal &&
+           LiesWithin(Joined(*folderFinal, LastName(destination)), *sourceFinal);
+}
+
 // Where the source's tree would land, for measuring its paths: empty when unknown.
 std::u16string Destination(const std::u16string& source, const std::u16string& target) {
     const std::u16string to = WithoutTrailingSeparators(target);
@@ -115,6 +126,8 @@ bool ShellCanCarryOut(const ShellFileOperation& operation) {
     if (into && into->link) return false;
     return std::all_of(sources.begin(), sources.end(), [&](const std::u16string& source) {
         const std::u16string destination = Destination(source, target);
+        // Windows' shell refuses such a copy, Wine's carries it out: the walk refuses it.
+        if (LandsInItsOwnSource(source, destination)) return false;
         // A file there already is replaced by the shell as it should be; a link would be
         // written through, and so would one inside a folder the copy merges into.
         if (GetFileAttributesW(Wide(Extended(destination))) != INVALID_FILE_ATTRIBUTES) {

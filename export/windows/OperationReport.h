@@ -12,6 +12,10 @@
 
 namespace orvane {
 
+// What a copy onto its own source, or into a folder of it, fails with: the shell's own code for
+// it (DE_DESTSUBTREE), so that the walk and the shell answer alike.
+inline constexpr DWORD kDestinationInSource = 0x76;
+
 class OperationReport {
   public:
     // `leftOut` may be nullptr.

@@ -31,4 +31,13 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+bool LiesWithin(const std::u16string& path, const std::u16string& folder) {
+    const std::u16string inside = WithoutTrailingSeparators(folder);
+    if (path.size() < inside.size() || !SamePath(path.substr(0, inside.size()), inside)) {
+        return false;
+    }
+    return path.size() == inside.size() || IsSeparator(inside.back()) ||
+           IsSeparator(path[inside.size()]);
+}
+
 }  // namespace orvane

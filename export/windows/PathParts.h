@@ -39,4 +39,7 @@ std::u16string Extended(const std::u16string& path);
 // Whether two paths name the same entry, letter case aside, as the file system compares names.
 bool SamePath(const std::u16string& a, const std::u16string& b);
 
+// Whether `path` is `folder` or lies anywhere under it, letter case aside.
+bool LiesWithin(const std::u16string& path, const std::u16string& folder);
+
 }  // namespace orvane

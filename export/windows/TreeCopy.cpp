@@ -110,6 +110,13 @@ void CopyTree(const std::u16string& source, const std::u16string& target, Operat
         return;
     }
     const std::optional<std::u16string> sourceFinal = FinalPath(sourceHandle.get());
+    // A folder copied into itself meets its own copy as it walks, one level deeper each time,
+    // until the paths grow too long for the file system.
+    if (sourceFinal && into->finalPath &&
+        LiesWithin(Joined(*into->finalPath, name), *sourceFinal)) {
+        report.Fail(from, kDestinationInSource);
+        return;
+    }
     const std::u16string destination = Joined(Extended(folder), name);
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         std::vector<std::u16string> ancestors;

@@ -227,6 +227,46 @@ TEST_F(FileSystemTest, ShellCopyPutsAFolderInsideTheTargetFolderUnderItsOwnName)
                                                   {"anna/chatsync/a.dat", "chat"}}));
 }
 
+// A profile folder chosen as the export's place: the copy would land on its own source or
+// inside it, and meet its own copy there as it walks. Nothing is copied; a folder whose name
+// only begins with the source's is no part of it.
+TEST_F(FileSystemTest, ShellCopyNeverLandsOnItsSourceOrInsideIt) {
+    struct Case {
+        std::string into;  // the folder copied into, below the test's folder
+        bool copies;
+    };
+    const Case cases[] = {
+        {"Skype/anna/Orvane-USB", false},
+        {"Skype/anna/sub/deeper", false},
+        {"Skype", false},  // onto the source itself
+        {"Skype/anna2", true},
+    };
+    const auto at = [this](const std::string& relative) {
+        return Text((temp.path() / relative).make_preferred());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.into);
+        fs::remove_all(temp.path() / "Skype");
+        fs::create_directories(temp.path() / "Skype" / "anna" / "Orvane-USB");
+        fs::create_directories(temp.path() / "Skype" / "anna" / "sub" / "deeper");
+        fs::create_directories(temp.path() / "Skype" / "anna2");
+        WriteFile(temp.path() / "Skype" / "anna" / "main.db", "db");
+        const auto before = Snapshot(temp.path());
+        std::u16string source = at("Skype/anna");
+        std::u16string target = at(c.into) + Sep();
+
+        const std::int32_t result = ShellCopy(*files, source, target);
+
+        if (c.copies) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ReadFile(temp.path() / "Skype" / "anna2" / "anna" / "main.db"), "db");
+        } else {
+            EXPECT_NE(result, 0);
+            EXPECT_EQ(Snapshot(temp.path()), before);
+        }
+    }
+}
+
 TEST_F(FileSystemTest, ShellCopyOfAMissingSourceFails) {
     std::u16string source = In("missing.txt");
     std::u16string target = In("target.txt");
