@@ -50,13 +50,18 @@ run_ctest sanitize
 build windows
 # Fresh throwaway Wine prefixes for every run (one more per display scale the scale tests try);
 # their servers go with them.
-rm -rf build/windows/wineprefix build/windows/wineprefix-dpi* build/windows/wineprefix*.lock
+rm -rf build/windows/wineprefix build/windows/wineprefix-dpi* build/windows/wineprefix*.lock \
+    build/windows/wine-restarts.log
 trap 'for prefix in "$PWD"/build/windows/wineprefix "$PWD"/build/windows/wineprefix-dpi*; do
           [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
       done' EXIT
 # Set the prefix up once, before tests start in parallel and under load.
 build/windows/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 </dev/null
 run_ctest windows
+if [[ -s build/windows/wine-restarts.log ]]; then
+    echo "== Wine starts that printed nothing and were made again"
+    cat build/windows/wine-restarts.log
+fi
 
 # The release packages from the two trees just tested, checked as a user would get them.
 scripts/package.sh build/linux build/windows
