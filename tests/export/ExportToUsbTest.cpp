@@ -245,6 +245,37 @@ TEST_F(ExportToUsbTest, AChosenFolderTakesTheProgramFolderPlaceInEveryPathAndMes
     store->registry().CloseKey(key);
 }
 
+// A profile's own folder chosen as the export's place: that profile would be copied into itself.
+// It is left out and named, and everything else is exported.
+TEST_F(ExportToUsbTest, AProfileHoldingTheExportIsLeftOutAndNamed) {
+    files->probeAnswers[Text(program)] = FolderAccess::ReadOnly;
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AddProfile("bob");
+    AppendAccount(u"anna", u"pw anna");
+    AppendAccount(u"bob", u"pw bob");
+    const fs::path chosen = skypeData / "anna";
+    chooser.answers = {{ChosenFolder::Outcome::Chosen, Text(chosen) + Sep()}};
+
+    Run();
+
+    const std::u16string exported = Text(chosen) + Sep() + u"Orvane-USB";
+    EXPECT_EQ(messages.shown,
+              (std::vector<ShownMessage>{{u"Some items were left out of " + exported +
+                                              u" or could not be removed from it:\r\n\r\n" +
+                                              Text(chosen) + u": could not be copied",
+                                          MessageIcon::Warning, MessageButtons::Ok, kTitle},
+                                         ClosingMessage(exported)}));
+    Entries expected = {{"Shared.xml", "shared settings"},
+                        {"Orvane.exe", "launcher"},
+                        {"Skype.exe", "skype beside"},
+                        {"orvane.usb", AccountFileBytes()}};
+    expected.merge(ProfileEntries("bob"));
+    EXPECT_EQ(Snapshot(chosen / "Orvane-USB"), expected);
+    EXPECT_EQ(ExportedAccounts(chosen / "Orvane-USB"),
+              (Logins{{u"anna", u"pw anna"}, {u"bob", u"pw bob"}}));
+}
+
 // Sources are looked for where they always were first; the chosen folder only stands in for the
 // program's when they are not there.
 TEST_F(ExportToUsbTest, SourcesMissingBesideTheProgramAreTakenFromTheChosenFolder) {
