@@ -21,6 +21,13 @@ namespace orvane::win32 {
 
 namespace {
 
+// The window's size, frame included.
+PixelSize WindowSize(HWND window) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
 std::u16string WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0) return {};
@@ -205,13 +212,10 @@ void Win32Form::ApplyDpi(int dpi, const RECT* frame) {
 }
 
 void Win32Form::FitFrame(const RECT* frame) {
-    const PixelSize size = OuterSize();
-    RECT outer{};
-    GetWindowRect(window_, &outer);
     if (frame) {
         SetWindowPos(window_, nullptr, frame->left, frame->top, frame->right - frame->left,
                      frame->bottom - frame->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (outer.right - outer.left != size.width || outer.bottom - outer.top != size.height) {
+    } else if (const PixelSize size = OuterSize(); WindowSize(window_) != size) {
         // A new window was made at this size already.
         SetWindowPos(window_, nullptr, 0, 0, size.width, size.height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -221,9 +225,9 @@ void Win32Form::FitFrame(const RECT* frame) {
     GetClientRect(window_, &client);
     const PixelSize want = ClientSize(description_, dpi_);
     if (client.right != want.width || client.bottom != want.height) {
-        GetWindowRect(window_, &outer);
-        SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + want.width - client.right,
-                     outer.bottom - outer.top + want.height - client.bottom,
+        const PixelSize outer = WindowSize(window_);
+        SetWindowPos(window_, nullptr, 0, 0, outer.width + want.width - client.right,
+                     outer.height + want.height - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }

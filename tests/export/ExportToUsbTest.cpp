@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -100,6 +101,17 @@ class ExportToUsbTest : public ::testing::Test {
                 {login + "/chatsync/a.dat", login + " chat"}};
     }
 
+    // A whole export of AddSources(true, true, true): the three files, the account list and the
+    // profiles of `logins`.
+    static Entries WholeExportEntries(std::initializer_list<std::string> logins) {
+        Entries entries = {{"Shared.xml", "shared settings"},
+                           {"Orvane.exe", "launcher"},
+                           {"Skype.exe", "skype beside"},
+                           {"orvane.usb", AccountFileBytes()}};
+        for (const std::string& login : logins) entries.merge(ProfileEntries(login));
+        return entries;
+    }
+
     // What orvane.usb must hold for the table as it is now.
     static std::string AccountFileBytes() {
         const ByteArray data = EncryptText(BuildAccountText(), GetPassPhrase());
@@ -166,12 +178,7 @@ TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountLis
     Run();
 
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
-    Entries expected = {{"Shared.xml", "shared settings"},
-                        {"Orvane.exe", "launcher"},
-                        {"Skype.exe", "skype beside"},
-                        {"orvane.usb", AccountFileBytes()}};
-    expected.merge(ProfileEntries("anna"));
-    expected.merge(ProfileEntries("Bob"));
+    const Entries expected = WholeExportEntries({"anna", "Bob"});
     EXPECT_EQ(Snapshot(ExportFolder()), expected);
     EXPECT_EQ(ExportedAccounts(ExportFolder()),
               (Logins{{u"anna", u"pw anna"}, {u"carl", u"pw carl"}, {u"Bob", u"pw Bob"}}));
@@ -266,11 +273,7 @@ TEST_F(ExportToUsbTest, AProfileHoldingTheExportIsLeftOutAndNamed) {
                                               Text(chosen) + u": could not be copied",
                                           MessageIcon::Warning, MessageButtons::Ok, kTitle},
                                          ClosingMessage(exported)}));
-    Entries expected = {{"Shared.xml", "shared settings"},
-                        {"Orvane.exe", "launcher"},
-                        {"Skype.exe", "skype beside"},
-                        {"orvane.usb", AccountFileBytes()}};
-    expected.merge(ProfileEntries("bob"));
+    const Entries expected = WholeExportEntries({"bob"});
     EXPECT_EQ(Snapshot(chosen / "Orvane-USB"), expected);
     EXPECT_EQ(ExportedAccounts(chosen / "Orvane-USB"),
               (Logins{{u"anna", u"pw anna"}, {u"bob", u"pw bob"}}));
@@ -350,11 +353,7 @@ TEST_F(ExportToUsbTest, ExistingFolderAndYesStartsAfresh) {
     Run();
 
     EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
-    Entries expected = {{"Shared.xml", "shared settings"},
-                        {"Orvane.exe", "launcher"},
-                        {"Skype.exe", "skype beside"},
-                        {"orvane.usb", AccountFileBytes()}};
-    expected.merge(ProfileEntries("anna"));
+    const Entries expected = WholeExportEntries({"anna"});
     EXPECT_EQ(Snapshot(ExportFolder()), expected);
     ASSERT_FALSE(files->operations.empty());
     const ShellFileOperation& removal = files->operations.front();
@@ -524,11 +523,7 @@ TEST_F(ExportToUsbTest, OnlyPlainLoginsHaveTheirProfileCopied) {
     Run();
 
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
-    Entries expected = {{"Shared.xml", "shared settings"},
-                        {"Orvane.exe", "launcher"},
-                        {"Skype.exe", "skype beside"},
-                        {"orvane.usb", AccountFileBytes()}};
-    expected.merge(ProfileEntries("anna"));
+    const Entries expected = WholeExportEntries({"anna"});
     EXPECT_EQ(Snapshot(ExportFolder()), expected);
     // Every record is exported all the same.
     EXPECT_EQ(ExportedAccounts(ExportFolder()), expectedAccounts);
@@ -742,11 +737,7 @@ TEST_F(ExportToUsbTest, ProgramFolderWhoseNameIsNotUtf8IsExportedIntoByItsOwnByt
         u"Copy '" + exportText + u"' to your USB stick, run Orvane.exe and have fun.",
         MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{closing});
-    Entries expected = {{"Shared.xml", "shared settings"},
-                        {"Orvane.exe", "launcher"},
-                        {"Skype.exe", "skype beside"},
-                        {"orvane.usb", AccountFileBytes()}};
-    expected.merge(ProfileEntries("anna"));
+    const Entries expected = WholeExportEntries({"anna"});
     EXPECT_EQ(Snapshot(program / "Orvane-USB"), expected);
     EXPECT_FALSE(fs::exists(temp.path() / "prog\xEF\xBF\xBD")) << "U+FFFD in the byte's place";
 }

@@ -26,7 +26,10 @@ class FileSystemTest : public ::testing::Test {
         files = OpenPlatformFileSystem(options);
     }
 
-    std::u16string In(const std::string& relative) const { return Text(temp.path() / relative); }
+    // `relative` written with "/", given with the platform's separator.
+    std::u16string In(const std::string& relative) const {
+        return Text((temp.path() / relative).make_preferred());
+    }
 
     TempFolder temp;
     RecordingFeedback feedback;
@@ -241,9 +244,6 @@ TEST_F(FileSystemTest, ShellCopyNeverLandsOnItsSourceOrInsideIt) {
         {"Skype", false},  // onto the source itself
         {"Skype/anna2", true},
     };
-    const auto at = [this](const std::string& relative) {
-        return Text((temp.path() / relative).make_preferred());
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.into);
         fs::remove_all(temp.path() / "Skype");
@@ -252,8 +252,8 @@ TEST_F(FileSystemTest, ShellCopyNeverLandsOnItsSourceOrInsideIt) {
         fs::create_directories(temp.path() / "Skype" / "anna2");
         WriteFile(temp.path() / "Skype" / "anna" / "main.db", "db");
         const auto before = Snapshot(temp.path());
-        std::u16string source = at("Skype/anna");
-        std::u16string target = at(c.into) + Sep();
+        std::u16string source = In("Skype/anna");
+        std::u16string target = In(c.into) + Sep();
 
         const std::int32_t result = ShellCopy(*files, source, target);
 
