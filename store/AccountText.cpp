@@ -1,7 +1,9 @@
 // Building and parsing the account text.
 #include "store/AccountText.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "store/AccountTable.h"
 
@@ -25,6 +27,33 @@ void ForEachPiece(std::u16string_view text, std::u16string_view separator, Piece
     piece(text.substr(start));
 }
 
+// Calls `record` with the login and password of every record a load takes from `text`, in order;
+// false when `text` is no account text at all.
+template <typename RecordHandler>
+bool ForEachRecord(std::u16string_view text, RecordHandler record) {
+    if (!text.starts_with(kMagic)) return false;
+    constexpr char16_t kRecordEnd[] = {kNul, kNul};
+    ForEachPiece(text.substr(kMagic.size()), {kRecordEnd, 2}, [&record](std::u16string_view piece) {
+        // Fields are separated by single NULs; the first is the login, the second the password.
+        const std::size_t loginEnd = piece.find(kNul);
+        if (loginEnd == 0) return;
+        // A login without a password field cannot come from this program, and is skipped. One
+        // with an empty password field is taken as it is: a save refuses to write it back.
+        if (loginEnd == std::u16string_view::npos) return;
+        const std::u16string_view rest = piece.substr(loginEnd + 1);
+        record(piece.substr(0, loginEnd), rest.substr(0, rest.find(kNul)));
+    });
+    return true;
+}
+
+RecordFault FaultOf(const AccountEntry& entry) {
+    if (entry.Login.find(kNul) != std::u16string::npos ||
+        entry.Password.find(kNul) != std::u16string::npos) {
+        return RecordFault::ZeroCharacter;
+    }
+    return entry.Password.empty() ? RecordFault::EmptyPassword : RecordFault::Other;
+}
+
 }  // namespace
 
 std::u16string BuildAccountText() {
@@ -40,21 +69,34 @@ std::u16string BuildAccountText() {
 }
 
 bool ParseAccountText(const std::u16string& text) {
-    const std::u16string_view view(text);
-    if (!view.starts_with(kMagic)) return false;
-    constexpr char16_t kRecordEnd[] = {kNul, kNul};
-    ForEachPiece(view.substr(kMagic.size()), {kRecordEnd, 2}, [](std::u16string_view record) {
-        // Fields are separated by single NULs; the first is the login, the second the password.
-        const std::size_t loginEnd = record.find(kNul);
-        if (loginEnd == 0) return;
-        // A login without a password field cannot come from this program. Appending it would
-        // write an empty password back, whose record then hides the next one, so skip it.
-        if (loginEnd == std::u16string_view::npos) return;
-        const std::u16string_view rest = record.substr(loginEnd + 1);
-        AppendAccount(std::u16string(record.substr(0, loginEnd)),
-                      std::u16string(rest.substr(0, rest.find(kNul))));
+    return ForEachRecord(text, [](std::u16string_view login, std::u16string_view password) {
+        AppendAccount(std::u16string(login), std::u16string(password));
     });
-    return true;
+}
+
+std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& text) {
+    std::vector<AccountEntry> readBack, live;
+    ForEachRecord(text, [&readBack](std::u16string_view login, std::u16string_view password) {
+        readBack.push_back({std::u16string(login), std::u16string(password)});
+    });
+    ForEachLiveAccount([&live](const AccountEntry& entry) { live.push_back(entry); });
+    const auto same = [](const AccountEntry& a, const AccountEntry& b) {
+        return a.Login == b.Login && a.Password == b.Password;
+    };
+    if (std::equal(readBack.begin(), readBack.end(), live.begin(), live.end(), same)) {
+        return std::nullopt;
+    }
+    // The account to name is the one the format cannot carry, which may lie before the first
+    // difference: an empty password loses its own record and hides the one after it.
+    for (const AccountEntry& entry : live) {
+        if (const RecordFault fault = FaultOf(entry); fault != RecordFault::Other) {
+            return UnreadableRecord{entry.Login, fault};
+        }
+    }
+    const auto differs =
+        std::mismatch(live.begin(), live.end(), readBack.begin(), readBack.end(), same);
+    return UnreadableRecord{differs.first != live.end() ? differs.first->Login : std::u16string(),
+                            RecordFault::Other};
 }
 
 }  // namespace orvane

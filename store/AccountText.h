@@ -2,6 +2,7 @@
 // "OV", then for each entry with a login: login, U+0000, password, U+0000, U+0000.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orvane {
@@ -12,5 +13,24 @@ std::u16string BuildAccountText();
 // Appends the records of `text` to the table and returns true; returns false and changes
 // nothing when `text` does not begin with "OV". Does not empty the table first.
 bool ParseAccountText(const std::u16string& text);
+
+// Why an account's record would not read back as the table holds it: the format has no escape,
+// so an empty password ends in three U+0000 (and hides the record after it), and a U+0000 inside
+// a login or password splits it.
+enum class RecordFault {
+    EmptyPassword,
+    ZeroCharacter,
+    Other,  // read back otherwise than written, for no reason above
+};
+
+struct UnreadableRecord {
+    std::u16string login;  // as the table holds it
+    RecordFault fault;
+};
+
+// Reads `text`, made by BuildAccountText from the current table, back as a load would and
+// compares it with the table's live accounts: logins, passwords and order. nullopt when they
+// are the same; otherwise the first account that does not read back, and why. Changes nothing.
+std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& text);
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 // Loading and saving the account table through the registry wrappers.
 #include "store/StoredSettings.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -207,6 +208,27 @@ struct Notice {
 
 }  // namespace
 
+std::u16string AccountNotSavedWarning(const UnreadableRecord& record) {
+    // A U+0000 would end the message where it stands.
+    std::u16string login = record.login;
+    std::replace(login.begin(), login.end(), u'\0', u'\uFFFD');
+    switch (record.fault) {
+        case RecordFault::EmptyPassword:
+            return u"The account " + login +
+                   u" has no password, and an account without one cannot be saved. Nothing was "
+                   u"saved. Give it a password or delete it, then save again.";
+        case RecordFault::ZeroCharacter:
+            return u"The account " + login +
+                   u" holds the character U+0000, which cannot be saved. Nothing was saved. "
+                   u"Change or delete that account, then save again.";
+        case RecordFault::Other:
+            break;
+    }
+    return u"The account " + login +
+           u" would not read back as it is. Nothing was saved. Change or delete that account, "
+           u"then save again.";
+}
+
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs) {
     return u"The file that holds the saved accounts is damaged. Start with an empty list? The "
            u"damaged file is kept as " +
@@ -297,6 +319,13 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
 SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                 StoredValues& loaded) {
     const std::u16string text = BuildAccountText();
+    // What the next load would read otherwise than the table holds is never written: it would
+    // lose that account, or the one after it, and the save would look as if it took.
+    if (const std::optional<UnreadableRecord> unreadable = FirstRecordNotReadBack(text)) {
+        messages.ShowMessage(AccountNotSavedWarning(*unreadable), MessageIcon::Warning,
+                             MessageButtons::Ok, kApplicationTitle);
+        return SaveOutcome::Refused;
+    }
     // A text the cipher refuses is not written: an empty value would replace the stored
     // accounts and read back as "nothing", indistinguishable from a save that took.
     const ByteArray data = text != u"OV" ? EncryptText(text, GetPassPhrase()) : kNoAccountsMarker;

@@ -8,6 +8,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
+#include "store/AccountText.h"
 
 namespace orvane {
 
@@ -32,6 +33,8 @@ inline constexpr char16_t kLegacyUnreadableWarning[] =
 inline constexpr char16_t kChangedElsewhereQuestion[] =
     u"The saved accounts were changed by another program since Orvane Config started. Replace "
     u"them with this list?";
+// Names the account whose record the saved list cannot carry: nothing was written.
+std::u16string AccountNotSavedWarning(const UnreadableRecord& record);
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
 std::u16string StrayJournalNotice(const std::u16string& keptAs);
 
@@ -58,6 +61,7 @@ struct StoredValues {
 enum class SaveOutcome {
     Saved,     // the store holds the table
     Declined,  // the store held another program's change and the user kept it: nothing written
+    Refused,   // an account would not read back as it is; the user was told which: nothing written
     Failed,    // the user was told that the settings could not be saved
 };
 
@@ -68,8 +72,8 @@ enum class SaveOutcome {
 
 // Writes the table to the store and ends the process. When the store no longer holds `loaded`,
 // asks first whether to replace what it holds, and on Yes takes that as `loaded`. Returns when
-// the user answered No, or, after telling the user, when the store does not hold what was
-// written, so that the window can stay open.
+// the user answered No, or, after telling the user, when an account cannot be saved as it is or
+// the store does not hold what was written, so that the window can stay open.
 void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
                         StoredValues& loaded);
 

@@ -416,6 +416,35 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
     EXPECT_EQ(Start()->text, kFirstRunNotice);
 }
 
+// Another program's list may hold a record this format cannot write back: the start shows it as
+// read, and a save that would lose it, or the account after it, writes nothing and names it.
+TEST_F(StoredSettingsTest, ASaveNeverWritesWhatItsLoadWouldReadOtherwise) {
+    const Bytes stored = Protect(u"OVa\0x\0\0b\0"s);
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+    Write(kCurrentUser, kSettingsKey, u"Data", stored);
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(Accounts[1].Password, u"");
+    AppendAccount(u"r1", u"p1");
+
+    ScriptedToolkit toolkit;
+    EXPECT_FALSE(Save(toolkit)) << "the window stays open, so that the list can be mended";
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text,
+              u"The account b has no password, and an account without one cannot be saved. "
+              u"Nothing was saved. Give it a password or delete it, then save again.");
+    EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), stored);
+
+    Accounts[1].Password = u"pb";
+    ScriptedToolkit mended;
+    EXPECT_TRUE(Save(mended));
+    EXPECT_TRUE(mended.messages.empty());
+    ResetAccountTable();
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"a", u"b", u"r1"}));
+}
+
 // Each write the save makes, refused as the registry refuses it without rights: the user is
 // told, the process and the table stay for another try, and the store holds what the writes
 // that did take left (the other value written, nothing undone).

@@ -265,6 +265,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {"line 2: Login missing", "line 3: Password field is empty"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A record another program left, with an empty password, is listed as read; a command whose save
+// would lose it, or the account after it, writes nothing, names it and ends with 1.
+TEST_F(CommandTest, ACommandNeverWritesWhatTheNextLoadWouldReadOtherwise) {
+    RegWriteDword(store_.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store_.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(std::u16string(u"OVa\0x\0\0b\0", 9), GetPassPhrase()));
+    const std::string before = FileBytes(StoreFile());
+    EXPECT_EQ(RunProgram({"list"}).out, "a\nb\n");
+
+    testing::TempFolder folder;
+    WriteFile(folder / "accounts.csv", "login,password\nr1,p1\nr2,p2\nr3,p3\n");
+    const ProgramRun imported = RunProgram({"import", (folder / "accounts.csv").string()});
+    const std::string told =
+        "The account b has no password, and an account without one cannot be saved. Nothing was "
+        "saved. Give it a password or delete it, then save again.\n";
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err, told + "Nothing was imported.\n");
+    const ProgramRun added = RunProgram({"add", "r1"}, "p1\n");
+    EXPECT_EQ(added.status, 1);
+    EXPECT_EQ(added.err, told);
+    EXPECT_TRUE(FileBytes(StoreFile()) == before) << "the store was written";
+
+    const ProgramRun removed = RunProgram({"remove", "b"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"a", u"x"}}));
+}
+
 TEST_F(CommandTest, ImportOfAFileThatCannotBeReadWritesNothing) {
     Seed({{u"alice", u"a"}});
     const ProgramRun run = RunProgram({"import", "/nonexistent/accounts.csv"});
