@@ -39,6 +39,8 @@ class ForwardingRegistry : public RegistryApi {
     }
     RegStatus BeginWriteTransaction() override { return real_.BeginWriteTransaction(); }
     RegStatus EndWriteTransaction() override { return real_.EndWriteTransaction(); }
+    RegStatus BeginReadTransaction() override { return real_.BeginReadTransaction(); }
+    RegStatus EndReadTransaction() override { return real_.EndReadTransaction(); }
 
   private:
     RegistryApi& real_;

@@ -117,6 +117,15 @@ class RegistryApi {
     // Commits what was written since the begin; a failed commit (the status says so) drops all
     // of it. Keys opened since the begin must be closed first.
     virtual RegStatus EndWriteTransaction() { return kRegOk; }
+
+    // Makes every read of the current user's root up to EndReadTransaction one read transaction:
+    // all of it sees the root as it was at the first read, and other writers wait only to commit
+    // meanwhile (keep it short). It takes no write lock and creates nothing, so it also works on a
+    // store that may not be written; keys cannot be created, values set or keys deleted in it. A
+    // root whose file is not there yet begins nothing (its reads find nothing) and answers kRegOk;
+    // so does a store without such transactions (the Windows registry).
+    virtual RegStatus BeginReadTransaction() { return kRegOk; }
+    virtual RegStatus EndReadTransaction() { return kRegOk; }
 };
 
 }  // namespace orvane

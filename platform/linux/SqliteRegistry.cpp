@@ -279,7 +279,9 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     if (!names || names->empty()) {
         return kInvalidParameter;
     }
-    if (transaction_ && root == kCurrentUser) return DeleteKeyRows(transaction_.get(), *names);
+    if (transaction_ && root == kCurrentUser) {
+        return transactionWrites_ ? DeleteKeyRows(transaction_.get(), *names) : kAccessDenied;
+    }
     Connection db;
     std::optional<ConnectionOrigin> origin;
     if (const RegStatus opened = OpenStore(*store, db, origin); opened != kRegOk) {

@@ -61,6 +61,9 @@ class SqliteRegistry final : public RegistryApi {
     // root opened meanwhile work on it, and closing them commits nothing.
     RegStatus BeginWriteTransaction() override;
     RegStatus EndWriteTransaction() override;
+    // The same connection, holding only a shared lock; keys opened in it cannot write.
+    RegStatus BeginReadTransaction() override;
+    RegStatus EndReadTransaction() override;
 
   private:
     struct ConnectionCloser {
@@ -112,7 +115,8 @@ class SqliteRegistry final : public RegistryApi {
     KeptConnection machineKept_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
-    Connection transaction_;  // the user's store's, while a write transaction is open
+    Connection transaction_;  // the user's store's, while a write or read transaction is open
+    bool transactionWrites_ = false;
     std::optional<ConnectionOrigin> transactionOrigin_;
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;

@@ -386,6 +386,90 @@ TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
     ::unsetenv("APPDATA");
 }
 
+// A folder made read-only where it is, for as long as this lives: root, which the tests run as,
+// may write whatever a file's mode says, but not into a read-only mount.
+class ReadOnlyMount {
+  public:
+    explicit ReadOnlyMount(const std::filesystem::path& folder) : folder_(folder) {
+        const std::string quoted = "'" + folder.string() + "'";
+        mounted_ = std::system(("mount --bind " + quoted + " " + quoted).c_str()) == 0;
+        if (mounted_) {
+            readOnly_ =
+                std::system(("mount -o remount,bind,ro " + quoted + " 2>/dev/null").c_str()) == 0;
+        }
+    }
+    ~ReadOnlyMount() {
+        if (mounted_ && std::system(("umount '" + folder_.string() + "'").c_str()) != 0) {
+            ADD_FAILURE() << "could not unmount " << folder_;
+        }
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    bool readOnly() const { return readOnly_; }
+
+  private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+// The commands that only read need no write lock: they work on a store that may not be written,
+// and the ones that write say that they may not change it.
+TEST_F(CommandTest, AStoreThatMayNotBeWrittenIsReadAndNamedWhenAChangeIsAsked) {
+    Seed({{u"alice", u"a"}, {u"bob", u"b"}});
+    testing::TempFolder target, appData, csv;
+    WriteFile(target / "Orvane.exe", "launcher");
+    WriteFile(target / "Skype.exe", "skype");
+    WriteFile(csv / "accounts.csv", "login,password\ncarl,c\n");
+    std::filesystem::create_directories(appData / "Skype");
+    ::setenv("APPDATA", appData.path().c_str(), 1);
+    const std::string before = FileBytes(StoreFile());
+    {
+        const ReadOnlyMount mount(StoreFile().parent_path());
+        if (!mount.readOnly()) GTEST_SKIP() << "no read-only mount here";
+
+        const ProgramRun listed = RunProgram({"list"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, "alice\nbob\n");
+        const ProgramRun exported = RunProgram({"export", target.path().string()});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        EXPECT_TRUE(std::filesystem::exists(target / "Orvane-USB" / "orvane.usb"));
+
+        const std::string told = "The saved accounts could not be stored: you may not change " +
+                                 StoreFile().string() + ". Check the owner and permissions";
+        for (const std::vector<std::string>& change : std::vector<std::vector<std::string>>{
+                 {"add", "carl"}, {"remove", "alice"}, {"import", (csv / "accounts.csv")}}) {
+            const ProgramRun run = RunProgram(change, "c\n");
+            EXPECT_EQ(run.status, 1) << change[0];
+            EXPECT_EQ(run.err.rfind(told, 0), 0u) << run.err;
+        }
+    }
+    EXPECT_TRUE(FileBytes(StoreFile()) == before);
+    ::unsetenv("APPDATA");
+}
+
+// A command that only reads makes nothing: on a store not made yet, list is an empty list, and no
+// folder or file is left behind.
+TEST_F(CommandTest, ListOnAStoreNotMadeYetCreatesNothing) {
+    const std::filesystem::path folder = StoreFile().parent_path();
+    std::filesystem::remove_all(folder);
+    const ProgramRun listed = RunProgram({"list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    // Accounts the move from the legacy key has not taken over yet are listed as a start would
+    // find them, and the store is left for a start to move them.
+    RegWriteBinary(store_.registry(), kCurrentUser, kLegacySettingsKey, u"Data",
+                   EncryptText(std::u16string(u"OVold\0po\0\0", 11), GetPassPhrase()));
+    const std::string before = FileBytes(StoreFile());
+    const ProgramRun legacy = RunProgram({"list"});
+    EXPECT_EQ(legacy.status, 0) << legacy.err;
+    EXPECT_EQ(legacy.out, "old\n");
+    EXPECT_TRUE(FileBytes(StoreFile()) == before);
+}
+
 TEST_F(CommandTest, ImportOfManyRowsIsOneSave) {
     std::string file = "login,password\n";
     Rows expected;
