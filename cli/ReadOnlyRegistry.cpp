@@ -77,7 +77,8 @@ RegStatus ReadOnlyRegistry::QueryValue(RegKey key, const std::u16string& name, s
         if (opened->second.real == kNoKey) return kRegNotFound;
         return real_.QueryValue(opened->second.real, name, type, data, size);
     }
-    const RegValue& value = written->second;
+    if (!written->second) return kRegNotFound;
+    const RegValue& value = *written->second;
     type = value.type;
     const auto length = static_cast<std::uint32_t>(value.data.size());
     if (data != nullptr) {
@@ -99,6 +100,46 @@ RegStatus ReadOnlyRegistry::SetValue(RegKey key, const std::u16string& name, std
     if (!opened->second.writable) return 5;
     const auto& [root, path] = opened->second.name;
     values_[{root, path, Folded(name)}] = RegValue{type, Bytes(data, data + size)};
+    return kRegOk;
+}
+
+RegStatus ReadOnlyRegistry::DeleteValue(RegKey key, const std::u16string& name) {
+    const auto opened = keys_.find(key);
+    if (opened == keys_.end()) return kInvalidHandle;
+    if (!opened->second.writable) return 5;
+    const auto& [root, path] = opened->second.name;
+    std::optional<RegValue>& value = values_[{root, path, Folded(name)}];
+    const bool there = value.has_value() || StoreHolds(opened->second, name);
+    value.reset();
+    return there ? kRegOk : kRegNotFound;
+}
+
+bool ReadOnlyRegistry::StoreHolds(const OpenedKey& key, const std::u16string& name) {
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    return key.real != kNoKey && real_.QueryValue(key.real, name, type, nullptr, size) == kRegOk;
+}
+
+// The store's counts, with the values written or deleted here taken into account.
+RegStatus ReadOnlyRegistry::QueryKeyCounts(RegKey key, std::uint32_t& subkeys,
+                                           std::uint32_t& values) {
+    subkeys = values = 0;
+    const auto opened = keys_.find(key);
+    if (opened == keys_.end()) return kInvalidHandle;
+    if (opened->second.real != kNoKey) {
+        if (const RegStatus status = real_.QueryKeyCounts(opened->second.real, subkeys, values);
+            status != kRegOk) {
+            return status;
+        }
+    }
+    const auto& [root, path] = opened->second.name;
+    for (const auto& [where, value] : values_) {
+        if (std::get<0>(where) != root || std::get<1>(where) != path) continue;
+        // The name as folded finds the same value in the store, which compares names so too.
+        const bool stored = StoreHolds(opened->second, std::get<2>(where));
+        if (value && !stored) ++values;
+        if (!value && stored && values > 0) --values;
+    }
     return kRegOk;
 }
 

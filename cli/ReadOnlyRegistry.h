@@ -37,6 +37,8 @@ class ReadOnlyRegistry final : public ForwardingRegistry {
                          std::uint8_t* data, std::uint32_t& size) override;
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                        const std::uint8_t* data, std::uint32_t size) override;
+    RegStatus DeleteValue(RegKey key, const std::u16string& name) override;
+    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override;
     void CloseKey(RegKey key) override;
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
 
@@ -52,6 +54,8 @@ class ReadOnlyRegistry final : public ForwardingRegistry {
         RegKey real;  // kNoKey: a key that exists only here
         bool writable;
     };
+    // Whether the real store holds the value `name` of an opened key.
+    bool StoreHolds(const OpenedKey& key, const std::u16string& name);
     // Opens `path` in the real store for reading; a key made or deleted here answers for it.
     RegStatus Open(RegKey root, const std::u16string& path, bool create, RegKey& key);
 
@@ -60,8 +64,8 @@ class ReadOnlyRegistry final : public ForwardingRegistry {
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
     std::set<KeyName> madeKeys_, deletedKeys_;
-    // Values written here, by key and name as they compare.
-    std::map<std::tuple<RegKey, std::u16string, std::u16string>, RegValue> values_;
+    // Values written here, by key and name as they compare; nullopt for one deleted here.
+    std::map<std::tuple<RegKey, std::u16string, std::u16string>, std::optional<RegValue>> values_;
 };
 
 }  // namespace orvane

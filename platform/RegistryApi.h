@@ -79,6 +79,17 @@ class RegistryApi {
     virtual RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                                const std::uint8_t* data, std::uint32_t size) = 0;
 
+    // Deletes the value `name` of a key from CreateKey; a missing value fails with kRegNotFound.
+    // A store that cannot (none of the program's) answers 120 (ERROR_CALL_NOT_IMPLEMENTED).
+    virtual RegStatus DeleteValue(RegKey, const std::u16string&) { return 120; }
+
+    // How many keys directly below, and how many values, an open key holds. As DeleteValue, a
+    // store that cannot say answers 120.
+    virtual RegStatus QueryKeyCounts(RegKey, std::uint32_t& subkeys, std::uint32_t& values) {
+        subkeys = values = 0;
+        return 120;
+    }
+
     // Every key opened must be closed; a write is only sure to be kept once its key is closed.
     // Accepts kNoKey and does nothing then.
     virtual void CloseKey(RegKey key) = 0;

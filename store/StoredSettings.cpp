@@ -81,6 +81,20 @@ bool SetAside(RegistryApi& registry, const RegValue& value) {
     }
 }
 
+// Takes away only what the move took over: the legacy Data it read, while the key still holds
+// just that, and then the key, when nothing else is left in it. Any other value (a second list
+// kept there, a copy an earlier version set aside, the user's own) stays, and so does its key.
+void RemoveMovedLegacyData(RegistryApi& registry, const std::optional<RegValue>& moved) {
+    std::optional<RegValue> still;
+    if (moved &&
+        RegReadValue(registry, kCurrentUser, kLegacySettingsKey, kData, still) ==
+            ReadOutcome::Found &&
+        still == moved) {
+        RegDeleteValue(registry, kCurrentUser, kLegacySettingsKey, kData);
+    }
+    RegDeleteKeyIfEmpty(registry, kCurrentUser, kLegacySettingsKey);
+}
+
 enum class MoveOutcome {
     Done,              // VC = 1 written, or to be tried again at the next start
     LegacyUnreadable,  // the legacy key exists but could not be read: left as it is, no VC
@@ -119,7 +133,7 @@ MoveOutcome MoveLegacySettings(RegistryApi& registry) {
         if (!Reads(registry, kData, kNothingMovedMarker)) return MoveOutcome::Done;
     }
     RegWriteDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 1);
-    if (!keepLegacyKey) registry.DeleteKey(kCurrentUser, kLegacySettingsKey);
+    if (!keepLegacyKey) RemoveMovedLegacyData(registry, legacy);
     registry.DeleteKey(kLocalMachine, kLegacySettingsKey);
     return MoveOutcome::Done;
 }

@@ -48,6 +48,8 @@ class SqliteRegistry final : public RegistryApi {
                          std::uint8_t* data, std::uint32_t& size) override;
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                        const std::uint8_t* data, std::uint32_t size) override;
+    RegStatus DeleteValue(RegKey key, const std::u16string& name) override;
+    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override;
     void CloseKey(RegKey key) override;
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
     StoreCheck CheckUserStore() override;

@@ -324,6 +324,56 @@ TEST_F(StoredSettingsTest, WhatTheMoveDoesWithTheLegacyKey) {
     }
 }
 
+// The move deletes only what it moved: the legacy Data it read. Every other value in the legacy
+// key stays, and the key is deleted only once nothing is left in it.
+TEST_F(StoredSettingsTest, TheMoveDeletesOnlyTheLegacyDataItMoved) {
+    const Bytes accounts = Protect(u"OVold\0po\0\0"s);
+    const Bytes secondList = Protect(u"OVother\0px\0\0"s);
+    const std::u16string below = kLegacySettingsKey + std::u16string(u"\\Below");
+    struct Case {
+        const char* name;
+        bool withData;
+        std::vector<std::pair<std::u16string, Bytes>> others;
+        bool withKeyBelow;
+        bool keyKept;
+    };
+    const std::vector<Case> cases = {
+        {"Data alone", true, {}, false, false},
+        {"Data beside other values",
+         true,
+         {{u"Data2", secondList}, {u"DataInvalid", Bytes{1, 2, 3}}, {u"Note", Bytes{7}}},
+         false,
+         true},
+        {"other values without Data", false, {{u"Note", Bytes{7}}}, false, true},
+        {"Data above another key", true, {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        reg().DeleteKey(kCurrentUser, below);
+        reg().DeleteKey(kCurrentUser, kLegacySettingsKey);
+        if (c.withData) Write(kCurrentUser, kLegacySettingsKey, u"Data", accounts);
+        for (const auto& [name, bytes] : c.others)
+            Write(kCurrentUser, kLegacySettingsKey, name, bytes);
+        if (c.withKeyBelow) Write(kCurrentUser, below, u"Kept", Bytes{5});
+
+        ResetAccountTable();
+        const auto shown = Start();
+        EXPECT_EQ(Logins(),
+                  c.withData ? std::vector<std::u16string>{u"old"} : std::vector<std::u16string>{});
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.withData ? accounts : Bytes{0});
+        EXPECT_TRUE(Read(kCurrentUser, kLegacySettingsKey, u"Data") == kAbsent) << "moved";
+        for (const auto& [name, bytes] : c.others) {
+            EXPECT_EQ(Read(kCurrentUser, kLegacySettingsKey, name), bytes) << "never read, kept";
+        }
+        EXPECT_EQ(KeyExists(kCurrentUser, kLegacySettingsKey), c.keyKept);
+        if (c.withKeyBelow) {
+            EXPECT_EQ(Read(kCurrentUser, below, u"Kept"), Bytes{5});
+        }
+    }
+    reg().DeleteKey(kCurrentUser, below);
+}
+
 // A key that holds another key cannot be deleted, on either store; the move deletes keys, never
 // trees, and goes on.
 TEST_F(StoredSettingsTest, AMachineKeyThatCannotBeDeletedDoesNotStopTheMove) {
