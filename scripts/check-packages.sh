@@ -49,6 +49,7 @@ as_root=()
 unset ORVANE_SIGN_CERT ORVANE_SIGN_KEY ORVANE_SIGN_TIMESTAMP_URL
 pe_signed() {  # pe_signed <exe or msi>: true when it carries an Authenticode signature
     if [[ $1 == *.msi ]]; then
+        rm -f "$work/signature.der"
         osslsigncode extract-signature -in "$1" -out "$work/signature.der" >/dev/null 2>&1
     else
         x86_64-w64-mingw32-objdump -p "$1" | awk '/^Entry 4 / { signed = ($3 !~ /^0+$/) } END { exit !signed }'
