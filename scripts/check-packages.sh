@@ -394,9 +394,12 @@ echo "== the same sources built in another folder give the same packages"
 # nothing by scripts/package.sh, without ccache, which would hand back this build's objects.
 clone=$work/elsewhere/orvane-config-clone
 mkdir -p "$clone"
-git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$clone" 2>/dev/null ||
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e $file ]] && cp --parents -- "$file" "$clone"; done
+        while IFS= read -r -d '' file; do [[ ! -e $file ]] || cp --parents -- "$file" "$clone"; done
+else  # an unpacked source archive
+    tar --exclude=./build -cf - . | tar -xf - -C "$clone"
+fi
 started=$(date +%s)
 (cd "$clone" && env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
     SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" scripts/package.sh >"$work/clone.log" 2>&1) ||
@@ -408,5 +411,10 @@ for package in "$deb" "$zip" "$msi" "$debug_zip" "$manifest"/*.yaml; do
         continue  # signed here, unsigned there
     fi
     cmp "$package" "$again" || fail "$(basename "$package") built in $clone differs"
+done
+# The programs as built, before any signing.
+for program in Orvane_Config.exe Orvane_Config.com; do
+    cmp "$windows_build/packaging/release/$program" "$clone/build/package-windows/packaging/release/$program" ||
+        fail "$program built in $clone differs"
 done
 echo "packages: all checks passed"
