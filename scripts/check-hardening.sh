@@ -2,7 +2,8 @@
 # Checks that a built program has the exploit mitigations cmake/Hardening.cmake asks for, and
 # names each one it lacks. scripts/check-packages.sh runs it on the packaged files.
 #   scripts/check-hardening.sh linux <ELF program> <compile_commands.json>
-#   scripts/check-hardening.sh windows <exe> <compile_commands.json>
+#   scripts/check-hardening.sh windows <exe> <compile_commands.json> [<exe's .debug file>]
+# A stripped exe is given with the .debug file that holds its symbols (the release's debug zip).
 # The compile commands are those of the build the program came from: _FORTIFY_SOURCE leaves a
 # mark in a binary only where a call's buffer size is known, and this program has no such call
 # (its reads go into buffers sized at run time), so a fortified and an unfortified build make
@@ -11,6 +12,7 @@ set -euo pipefail
 kind=${1:-}
 program=${2:-}
 commands=${3:-}
+symbols_from=${4:-$program}
 if [[ $kind != linux && $kind != windows ]] || [[ ! -f $program ]] || [[ ! -f $commands ]]; then
     echo "usage: $0 linux|windows <program> <compile_commands.json>" >&2
     exit 2
@@ -102,10 +104,13 @@ check_windows() {
         missing+=("a stack protector without a DLL (the exe imports libssp's DLL)")
     fi
     local calls=0
-    x86_64-w64-mingw32-nm "$program" >"$work/symbols" 2>/dev/null || true
-    if grep -qE ' T __stack_chk_fail$' "$work/symbols"; then
+    x86_64-w64-mingw32-nm "$symbols_from" >"$work/symbols" 2>/dev/null || true
+    local at
+    at=$(awk '$2 == "T" && $3 == "__stack_chk_fail" { print $1 }' "$work/symbols")
+    if [[ -n $at ]]; then
+        # Called by address, named where the exe has its own symbols and bare where stripped.
         x86_64-w64-mingw32-objdump -d "$program" >"$work/code"
-        calls=$(grep -cE 'call +[0-9a-f]+ <__stack_chk_fail>' "$work/code" || true)
+        calls=$(grep -cE "call +(0x)?0*${at#"${at%%[1-9a-f]*}"}( <__stack_chk_fail>)?\$" "$work/code" || true)
     elif grep -qE '^\s+[0-9a-f]+\s+[0-9]+\s+__stack_chk_fail$' <<<"$headers"; then
         calls=imported
     fi

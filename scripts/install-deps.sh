@@ -8,8 +8,10 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config qt6-base-dev libicu-dev libsqlite3-dev libfontconfig-dev)
 # dpkg-dev: CPack finds the Debian package's dependencies with its dpkg-shlibdeps; osslsigncode
-# signs the exe when a certificate is given.
-package_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev osslsigncode)
+# signs the Windows programs and the MSI when a certificate is given; wixl makes the MSI and
+# msitools reads it back; unzip takes the zip's files for the MSI, zip packs the debug zip.
+package_packages=("${run_packages[@]}" mingw-w64 g++-mingw-w64-x86-64-posix dpkg-dev osslsigncode
+    wixl msitools unzip zip)
 # lintian, desktop-file-utils, appstream and unzip check the packages; devscripts has
 # hardening-check, and openssl makes the certificate the signing check signs with.
 all_packages=("${package_packages[@]}" googletest libgtest-dev libbenchmark-dev libmcrypt-dev

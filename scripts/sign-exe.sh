@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Signs a Windows program (Authenticode, SHA-256) with osslsigncode.
+# Signs a Windows program or an MSI (Authenticode, SHA-256) with osslsigncode.
 #   scripts/sign-exe.sh <exe> <signed exe>
 #   ORVANE_SIGN_CERT   the code signing certificate, PEM (with its chain after it, if any)
 #   ORVANE_SIGN_KEY    its private key, PEM, not encrypted
 #   ORVANE_SIGN_TIMESTAMP_URL   optional: an RFC 3161 time-stamping server, so the signature
 #                      stays valid after the certificate expires
-# scripts/package.sh signs the zip's exe this way when both files are given.
+# scripts/package.sh signs the Windows programs and the MSI this way when both files are given.
 set -euo pipefail
 in=${1:?usage: sign-exe.sh <exe> <signed exe>}
 out=${2:?usage: sign-exe.sh <exe> <signed exe>}

@@ -63,10 +63,11 @@ if [[ -s build/windows/wine-restarts.log ]]; then
     cat build/windows/wine-restarts.log
 fi
 
-# The release packages from the two trees just tested, checked as a user would get them.
-scripts/package.sh build/linux build/windows
+# The release packages as the README makes and checks them: built in folders of their own, and
+# again from nothing in another folder to compare.
+scripts/package.sh
 echo "== check packages"
-scripts/check-packages.sh build/linux build/windows
+scripts/check-packages.sh
 
 build fuzz
 echo "== fuzz"
