@@ -37,10 +37,14 @@ pack() {  # pack <preset> <build folder>: configure when new, build, run CPack i
     local preset=$1 build=$2
     # Never through ccache: with its base folder it hands the compiler relative paths, and the
     # programs' debugging information (and so their build-id) would differ from a build without.
+    # The Windows programs are built with line tables too: stripped from the programs, they go
+    # into the debug zip, so a crash address reads as a file and line (-g leaves the code as it is).
+    local debug_info=()
+    [[ $preset == windows ]] && debug_info=(-DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g)
     if [[ ! -f "$build/CMakeCache.txt" ]]; then
         cmake --preset "$preset" -B "$build" -DORVANE_BUILD_TESTS=OFF \
             -DORVANE_BUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER_LAUNCHER= \
-            -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
+            -DCMAKE_CXX_COMPILER_LAUNCHER= "${debug_info[@]}" >/dev/null
     elif grep -q '^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=.' "$build/CMakeCache.txt"; then
         cmake "$build" -DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER= >/dev/null
     fi
