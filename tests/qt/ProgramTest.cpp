@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,60 @@ TEST_F(QtProgramTest, TheDialogIgnoresEnterAndEscAndItsCloseBoxChangesNothing) {
             "dialog \"Orvane - Add/Modify Account\" user=\"alice\" pass=\"a\" pass2=\"a\" "
             "focus=Command2",
             kEmptyList, kEmptyDialog, kEmptyList, kSaveQuestion, "main-window-closed"});
+}
+
+// Both windows as a screen reader finds them: every control that takes focus has a name and a
+// role, no two share an access key, and the password boxes give out no password.
+TEST_F(QtProgramTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswordsStayHidden) {
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(u"OVbob\0b1\0\0Anna\0a1\0\0"s, GetPassPhrase()));
+    const testing::ScenarioRun run = testing::RunScenario(
+        ORVANE_QT_SCENARIO, {"select bob", "a11y", "focus", "click cmdModify", "a11y",
+                             "key txtuser Escape", "click cmdCancel"});
+    EXPECT_EQ(run.exitCode, 0);
+    // One window's lines, up to "focus", then the other's.
+    std::vector<Lines> windows(1);
+    for (const std::string& line : run.lines) {
+        if (line.rfind("a11y ", 0) == 0) windows.back().push_back(line);
+        if (line.rfind("focus ", 0) == 0) windows.emplace_back();
+    }
+    ASSERT_EQ(windows.size(), 2u) << ::testing::PrintToString(run.lines);
+    for (const Lines& window : windows) {
+        std::set<std::string> keys;
+        for (const std::string& line : window) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(line.find(" name=\"\""), std::string::npos) << "no name";
+            EXPECT_NE(line.find(" focusable"), std::string::npos);
+            const std::size_t key = line.find(" key=\"");
+            const std::string shortcut =
+                line.substr(key + 6, line.find('"', key + 6) - key - 6);
+            if (!shortcut.empty()) {
+                EXPECT_TRUE(keys.insert(shortcut).second) << "key used twice";
+            }
+            if (line.find(" protected") != std::string::npos) {
+                EXPECT_EQ(line.find("b1"), std::string::npos) << "a password given out";
+            }
+        }
+    }
+    EXPECT_EQ(windows[0], (Lines{
+        "a11y Picture1 role=link name=\"Orvane website\" key=\"\" value=\"\" focusable",
+        "a11y lst role=list name=\"Following accounts are stored\" key=\"Alt+F\" "
+        "value=\"Following accounts are stored\" focusable items=[Anna|bob] selected=bob",
+        "a11y cmdAdd role=button name=\"Add\" key=\"Alt+A\" value=\"\" focusable",
+        "a11y cmdModify role=button name=\"Modify\" key=\"Alt+M\" value=\"\" focusable",
+        "a11y cmdDelete role=button name=\"Delete\" key=\"Alt+D\" value=\"\" focusable",
+        "a11y cmdSave role=button name=\"Save\" key=\"Alt+S\" value=\"\" focusable",
+        "a11y cmdCancel role=button name=\"Cancel\" key=\"Alt+C\" value=\"\" focusable",
+        "a11y Command1 role=button name=\"USB Export\" key=\"Alt+U\" value=\"\" focusable"}));
+    EXPECT_EQ(windows[1], (Lines{
+        "a11y txtuser role=text name=\"Login\" key=\"Alt+L\" value=\"bob\" focusable",
+        "a11y txtpass role=text name=\"Password\" key=\"Alt+P\" value=\"**\" focusable "
+        "protected",
+        "a11y txtpass2 role=text name=\"Retype Password\" key=\"Alt+R\" value=\"**\" "
+        "focusable protected",
+        "a11y Command1 role=button name=\"Cancel\" key=\"\" value=\"\" focusable",
+        "a11y Command2 role=button name=\"OK\" key=\"Enter\" value=\"\" focusable default"}));
 }
 
 TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
