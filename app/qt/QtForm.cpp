@@ -303,7 +303,7 @@ void QtForm::Focus(std::string_view control) {
 
 void QtForm::ReportKey(FormKey key) {
     if (closed_) return;
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = window_->focusWidget();
     std::string name;
     for (const NamedControl& control : controls_) {
         if (control.widget == focused) name = control.name;

@@ -64,6 +64,14 @@ class frmMainTest : public ::testing::Test {
         EXPECT_FALSE(form.IsEnabled("cmdModify"));
         EXPECT_FALSE(form.IsEnabled("cmdDelete"));
     }
+    // After an action on the list: the focus back on it, `item` selected as a click would.
+    void ExpectSelectedInFocusedList(const std::u16string& item) {
+        const int selected = form.ListSelectedIndex("lst");
+        EXPECT_EQ(selected >= 0 ? form.ListItem("lst", selected) : u"(none)", item);
+        EXPECT_TRUE(form.IsEnabled("cmdModify"));
+        EXPECT_TRUE(form.IsEnabled("cmdDelete"));
+        EXPECT_EQ(form.focused, "lst");
+    }
 
     TestStore store{SettingsKeys()};
     ScriptedToolkit toolkit;
@@ -133,11 +141,14 @@ TEST_F(frmMainTest, EveryWayOutOfTheDialogRefillsTheList) {
     window.Click(form, "cmdAdd");
     EXPECT_EQ(form.Items(), (Items{u"anna", u"bob"}));
     EXPECT_EQ(toolkit.dialogCaptions.back(), u"Orvane - Add/Modify Account");
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"anna");
+    // An Add that changed nothing selects nothing, and the list still has the focus.
     for (int run = 0; run < 2; ++run) {
         form.UserSelects(window, u"bob");
+        form.focused.clear();
         window.Click(form, "cmdAdd");
         ExpectNothingSelected();
+        EXPECT_EQ(form.focused, "lst");
     }
     EXPECT_EQ(BuildAccountText(), u"OVbob\0b\0\0anna\0pa\0\0"s) << "added at the end of the table";
 }
@@ -163,7 +174,7 @@ TEST_F(frmMainTest, ModifyAndDeleteActOnTheFirstMatchInTableOrder) {
     EXPECT_TRUE(toolkit.messages.empty()) << "Delete asks nothing";
     EXPECT_EQ(form.Items(), (Items{u"anna"}));
     EXPECT_EQ(BuildAccountText(), u"OVanna\0two\0\0"s);
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"anna");
 }
 
 TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheStates) {
@@ -196,13 +207,13 @@ TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheS
     window.Click(form, "cmdDelete");
     expected.erase(std::find(expected.begin(), expected.end(), u"user1501"));
     EXPECT_EQ(form.Items(), expected);
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"user1502");
 
     toolkit.dialogs.push_back(Type(u"User1501", u"back"));
     window.Click(form, "cmdAdd");
     expected.insert(std::find(expected.begin(), expected.end(), u"user1502"), u"User1501");
     EXPECT_EQ(form.Items(), expected);
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"User1501");
 }
 
 TEST_F(frmMainTest, ClosingAsksWhetherToSave) {

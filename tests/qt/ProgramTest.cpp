@@ -274,9 +274,9 @@ TEST_F(QtProgramTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswordsStay
     RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
     RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
                    EncryptText(u"OVbob\0b1\0\0Anna\0a1\0\0"s, GetPassPhrase()));
-    const testing::ScenarioRun run = testing::RunScenario(
-        ORVANE_QT_SCENARIO, {"select bob", "a11y", "focus", "click cmdModify", "a11y",
-                             "key txtuser Escape", "click cmdCancel"});
+    const testing::ScenarioRun run =
+        testing::RunScenario(ORVANE_QT_SCENARIO, {"select bob", "a11y", "focus", "click cmdModify",
+                                                  "a11y", "key txtuser Escape", "click cmdCancel"});
     EXPECT_EQ(run.exitCode, 0);
     // One window's lines, up to "focus", then the other's.
     std::vector<Lines> windows(1);
@@ -292,8 +292,7 @@ TEST_F(QtProgramTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswordsStay
             EXPECT_EQ(line.find(" name=\"\""), std::string::npos) << "no name";
             EXPECT_NE(line.find(" focusable"), std::string::npos);
             const std::size_t key = line.find(" key=\"");
-            const std::string shortcut =
-                line.substr(key + 6, line.find('"', key + 6) - key - 6);
+            const std::string shortcut = line.substr(key + 6, line.find('"', key + 6) - key - 6);
             if (!shortcut.empty()) {
                 EXPECT_TRUE(keys.insert(shortcut).second) << "key used twice";
             }
@@ -302,24 +301,28 @@ TEST_F(QtProgramTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswordsStay
             }
         }
     }
-    EXPECT_EQ(windows[0], (Lines{
-        "a11y Picture1 role=link name=\"Orvane website\" key=\"\" value=\"\" focusable",
-        "a11y lst role=list name=\"Following accounts are stored\" key=\"Alt+F\" "
-        "value=\"Following accounts are stored\" focusable items=[Anna|bob] selected=bob",
-        "a11y cmdAdd role=button name=\"Add\" key=\"Alt+A\" value=\"\" focusable",
-        "a11y cmdModify role=button name=\"Modify\" key=\"Alt+M\" value=\"\" focusable",
-        "a11y cmdDelete role=button name=\"Delete\" key=\"Alt+D\" value=\"\" focusable",
-        "a11y cmdSave role=button name=\"Save\" key=\"Alt+S\" value=\"\" focusable",
-        "a11y cmdCancel role=button name=\"Cancel\" key=\"Alt+C\" value=\"\" focusable",
-        "a11y Command1 role=button name=\"USB Export\" key=\"Alt+U\" value=\"\" focusable"}));
-    EXPECT_EQ(windows[1], (Lines{
-        "a11y txtuser role=text name=\"Login\" key=\"Alt+L\" value=\"bob\" focusable",
-        "a11y txtpass role=text name=\"Password\" key=\"Alt+P\" value=\"**\" focusable "
-        "protected",
-        "a11y txtpass2 role=text name=\"Retype Password\" key=\"Alt+R\" value=\"**\" "
-        "focusable protected",
-        "a11y Command1 role=button name=\"Cancel\" key=\"\" value=\"\" focusable",
-        "a11y Command2 role=button name=\"OK\" key=\"Enter\" value=\"\" focusable default"}));
+    EXPECT_EQ(
+        windows[0],
+        (Lines{
+            "a11y Picture1 role=link name=\"Orvane website\" key=\"\" value=\"\" focusable",
+            "a11y lst role=list name=\"Following accounts are stored\" key=\"Alt+F\" "
+            "value=\"Following accounts are stored\" focusable items=[Anna|bob] selected=bob",
+            "a11y cmdAdd role=button name=\"Add\" key=\"Alt+A\" value=\"\" focusable",
+            "a11y cmdModify role=button name=\"Modify\" key=\"Alt+M\" value=\"\" focusable",
+            "a11y cmdDelete role=button name=\"Delete\" key=\"Alt+D\" value=\"\" focusable",
+            "a11y cmdSave role=button name=\"Save\" key=\"Alt+S\" value=\"\" focusable",
+            "a11y cmdCancel role=button name=\"Cancel\" key=\"Alt+C\" value=\"\" focusable",
+            "a11y Command1 role=button name=\"USB Export\" key=\"Alt+U\" value=\"\" focusable"}));
+    EXPECT_EQ(
+        windows[1],
+        (Lines{
+            "a11y txtuser role=text name=\"Login\" key=\"Alt+L\" value=\"bob\" focusable",
+            "a11y txtpass role=text name=\"Password\" key=\"Alt+P\" value=\"**\" focusable "
+            "protected",
+            "a11y txtpass2 role=text name=\"Retype Password\" key=\"Alt+R\" value=\"**\" "
+            "focusable protected",
+            "a11y Command1 role=button name=\"Cancel\" key=\"\" value=\"\" focusable",
+            "a11y Command2 role=button name=\"OK\" key=\"Enter\" value=\"\" focusable default"}));
 }
 
 TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {

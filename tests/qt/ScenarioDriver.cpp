@@ -12,8 +12,8 @@
 //   click <control>        click a control of the topmost window with the mouse
 //   select <item>          click a list item with the mouse
 //   type <control> <text>  empty a text box and type <text> (the rest of the argument) into it
-//   key <control> <key>    press Return, Enter, Escape, Space or Delete in a control, or Alt+<letter>
-//   keys <control> <text>  type <text> into a control that has the focus, key by key
+//   key <control> <key>    press Return, Enter, Escape, Space or Delete in a control, or
+//   Alt+<letter> keys <control> <text>  type <text> into a control that has the focus, key by key
 //   double-click <item>    double-click a list item with the mouse
 //   a11y                   print each control of the topmost window as a screen reader finds it
 //                          through Qt's accessibility interface, in keyboard order: one line
@@ -381,8 +381,7 @@ class Driver {
             }
             QString line = QStringLiteral("a11y %1 role=%2 name=%3 key=%4 value=%5")
                                .arg(widget->objectName(), RoleName(control->role()),
-                                    Quoted(control->text(QAccessible::Name)),
-                                    Quoted(key),
+                                    Quoted(control->text(QAccessible::Name)), Quoted(key),
                                     Quoted(control->text(QAccessible::Value)));
             if (state.focusable) line += QStringLiteral(" focusable");
             if (state.passwordEdit) line += QStringLiteral(" protected");
