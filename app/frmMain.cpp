@@ -137,13 +137,15 @@ void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
     EditLogin = login;
     // The entry the dialog works on: the one it changes, or the one it would append.
     const std::int32_t edited = login.empty() ? AccountCount + 1 : FindAccount(login);
+    const int before = form.ListSelectedIndex(kList);
+    const std::u16string selected = before >= 0 ? form.ListItem(kList, before) : u"";
     frmLogin dialog(services_.toolkit);
     services_.toolkit.ShowModal(frmLoginDescription(), dialog, form);
     ReloadAccountlist(form);
-    // The account added or changed is selected, or after a Cancel the one that was; an Add that
-    // was cancelled selects nothing.
+    // The account added or changed is selected; after an Add that was cancelled, the one that
+    // was selected before.
     const bool inUse = edited >= 0 && edited <= AccountCount;
-    SelectInList(form, inUse ? Accounts[static_cast<std::size_t>(edited)].Login : u"");
+    SelectInList(form, inUse ? Accounts[static_cast<std::size_t>(edited)].Login : selected);
 }
 
 void frmMain::SelectInList(Form& form, const std::u16string& login) {

@@ -142,13 +142,12 @@ TEST_F(frmMainTest, EveryWayOutOfTheDialogRefillsTheList) {
     EXPECT_EQ(form.Items(), (Items{u"anna", u"bob"}));
     EXPECT_EQ(toolkit.dialogCaptions.back(), u"Orvane - Add/Modify Account");
     ExpectSelectedInFocusedList(u"anna");
-    // An Add that changed nothing selects nothing, and the list still has the focus.
+    // An Add that changed nothing leaves the selection as it was, and the list has the focus.
     for (int run = 0; run < 2; ++run) {
         form.UserSelects(window, u"bob");
         form.focused.clear();
         window.Click(form, "cmdAdd");
-        ExpectNothingSelected();
-        EXPECT_EQ(form.focused, "lst");
+        ExpectSelectedInFocusedList(u"bob");
     }
     EXPECT_EQ(BuildAccountText(), u"OVbob\0b\0\0anna\0pa\0\0"s) << "added at the end of the table";
 }
