@@ -236,6 +236,51 @@ TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
               Bytes(2, 0));
 }
 
+// The list's keys run the buttons' own handlers, with their rules: nothing without a selection.
+TEST_F(frmMainTest, TheListsKeysAndDoubleClickModifyAndDeleteAsTheButtonsDo) {
+    Stored(u"OVanna\0a\0\0bob\0b\0\0carl\0c\0\0"s);
+    Start();
+    window.KeyPress(form, "lst", FormKey::Enter);
+    window.KeyPress(form, "lst", FormKey::Delete);
+    window.DoubleClick(form, "lst");
+    EXPECT_TRUE(toolkit.dialogCaptions.empty()) << "nothing selected: no dialog";
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"bob", u"carl"}));
+
+    form.Focus("lst");  // typing reaches the list only when it has the focus
+    window.ListTyped(form, "lst", u'B', 0);
+    ExpectSelectedInFocusedList(u"bob");
+    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) { EXPECT_EQ(EditLogin, u"bob"); });
+    window.KeyPress(form, "lst", FormKey::Enter);
+    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) { EXPECT_EQ(EditLogin, u"bob"); });
+    window.DoubleClick(form, "lst");
+    EXPECT_EQ(toolkit.dialogCaptions.size(), 2u);
+    ExpectSelectedInFocusedList(u"bob");
+
+    window.KeyPress(form, "cmdAdd", FormKey::Delete);
+    EXPECT_EQ(form.Items().size(), 3u) << "Delete on a button deletes nothing";
+    window.KeyPress(form, "lst", FormKey::Delete);
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"carl"}));
+    ExpectSelectedInFocusedList(u"carl");
+    window.KeyPress(form, "lst", FormKey::Delete);
+    ExpectSelectedInFocusedList(u"anna");  // the last one deleted: the one before it
+    EXPECT_TRUE(toolkit.messages.empty()) << "Delete asks nothing";
+}
+
+// Esc in the main window is its close box: the same question, and No closes.
+TEST_F(frmMainTest, EscAsksAsTheCloseBoxDoes) {
+    Stored(u"OVanna\0a\0\0"s);
+    Start();
+    toolkit.answers = {MessageAnswer::No};
+    window.KeyPress(form, "lst", FormKey::Escape);
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, u"Save Settings?");
+    EXPECT_TRUE(form.closed);
+
+    toolkit.answers = {MessageAnswer::Yes};
+    EXPECT_THROW(window.KeyPress(form, "cmdAdd", FormKey::Escape), ProcessEnded);
+    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
+}
+
 TEST_F(frmMainTest, ClosingWithTheSessionOrForAnyOtherReasonNeitherAsksNorSaves) {
     Start();
     toolkit.messages.clear();
