@@ -1,10 +1,11 @@
-// The banner's accessible object: the system's one for the control, with the link's role.
+// Each control's accessible object: the system's one, with what the forms' data say of it.
 #include "app/win32/Win32Accessible.h"
 
 #include <oleacc.h>
 
 #include <utility>
 
+#include "platform/windows/ShellApartment.h"
 #include "platform/windows/SystemLibrary.h"
 
 namespace orvane::win32 {
@@ -16,8 +17,8 @@ BSTR Text(const std::wstring& text) {
 }
 
 // The name, role, access key, state, value and a list's items are the facts'; everything else is
-// the system's answer. COM objects
-// go through Release, never delete from outside: the interface has no virtual destructor.
+// the system's answer. COM objects go through Release, never delete from outside: the interface
+// has no virtual destructor.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class ControlAccessible final : public IAccessible {
@@ -221,7 +222,8 @@ LRESULT AnswerObjectRequest(HWND control, const AccessibleFacts& facts, WPARAM w
         L"oleacc.dll", "CreateStdAccessibleObject");
     static const auto answer =
         SystemFunction<decltype(&::LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
-    if (!createStandard || !answer) return 0;
+    // The object is handed to the reader through COM, which this thread must have entered.
+    if (!createStandard || !answer || !EnterShellApartment()) return 0;
     IAccessible* inner = nullptr;
     if (FAILED(createStandard(control, OBJID_CLIENT, IID_IAccessible,
                               reinterpret_cast<void**>(&inner))) ||

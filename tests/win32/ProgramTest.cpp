@@ -829,6 +829,17 @@ TEST_F(ProgramTest, TheKeyboardAloneWorksBothWindows) {
         EXPECT_TRUE(focusIs(main, name)) << "Tab did not reach " << name;
     }
 
+    // Enter on a focused button presses it; the focus comes back to the list after.
+    PressKey(list, VK_TAB);
+    ASSERT_TRUE(focusIs(main, "cmdAdd"));
+    PressKey(Control(main, "cmdAdd"), VK_RETURN);
+    HWND added = program.WaitForDialog();
+    ASSERT_NE(added, nullptr);
+    PressKey(Control(added, "txtuser"), VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(added); }));
+    EXPECT_TRUE(selected(L"bob"));
+    EXPECT_TRUE(focusIs(main, "lst"));
+
     PressKey(list, VK_DELETE);
     ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"anna", L"bert", L"carl"}); }));
     EXPECT_TRUE(selected(L"carl")) << "the next account is selected";
