@@ -164,7 +164,8 @@ TEST_F(QtBackendTest, KeyboardOrderFollowsTheTabIndexAndSkipsLabels) {
     }
 }
 
-TEST_F(QtBackendTest, TheFirstControlInKeyboardOrderHasTheFocusWhenTheWindowOpens) {
+// The banner leads the keyboard order, but the list, where the work starts, takes the focus.
+TEST_F(QtBackendTest, TheFirstBoxInKeyboardOrderHasTheFocusWhenTheWindowOpens) {
     QtToolkit toolkit;
     QString focused;
     handler.onLoad = [&](Form& form) {
