@@ -629,7 +629,8 @@ TEST_F(OneCopyTest, ACommandBetweenTheWindowsLoadAndItsSaveIsSeenAtTheSave) {
 
     std::ofstream(Go()) << "";
     const testing::ScenarioRun run = window.Finish();
-    EXPECT_EQ(run.lines, (Lines{List("alice"), question, List("alice|bob"), "end-process"}));
+    EXPECT_EQ(run.lines,
+              (Lines{List("alice"), question, Selected("alice|bob", "bob"), "end-process"}));
     EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s) << "No keeps the command's change";
 }
 
