@@ -57,6 +57,25 @@ std::vector<const ControlDescription*> CreationOrder(const FormDescription& desc
     return order;
 }
 
+const ControlDescription* FirstFocus(const FormDescription& description) {
+    const ControlDescription* first = nullptr;
+    for (const ControlDescription* control : CreationOrder(description)) {
+        switch (control->kind) {
+            case ControlKind::TextBox:
+            case ControlKind::PasswordBox:
+            case ControlKind::ListBox:
+                return control;
+            case ControlKind::Label:
+                break;
+            case ControlKind::PushButton:
+            case ControlKind::PictureBox:
+                if (!first) first = control;
+                break;
+        }
+    }
+    return first;
+}
+
 int CaptionRoom(const FormDescription& description, const ControlDescription& control) {
     int right = control.left + control.width;
     for (const ControlDescription& other : description.controls) {
@@ -72,13 +91,14 @@ double FittingFontSize(const FormDescription& description, double dpi, double pr
                        const CaptionMargins& margins, const MeasureCaption& measure) {
     const auto fits = [&](double points) {
         for (const ControlDescription& control : description.controls) {
-            if (control.caption.empty()) continue;
+            // The banner's caption is only its name for screen readers.
+            if (control.caption.empty() || control.kind == ControlKind::PictureBox) continue;
             const bool button = control.kind == ControlKind::PushButton;
             const double width = TwipsToPixels(CaptionRoom(description, control), dpi) -
                                  (button ? margins.buttonWidth : margins.labelWidth);
             const double height = ControlRect(control, dpi).height -
                                   (button ? margins.buttonHeight : margins.labelHeight);
-            const TextExtent extent = measure(control.caption, points);
+            const TextExtent extent = measure(VisibleCaption(control.caption), points);
             if (extent.width > width || extent.height > height) return false;
         }
         return true;

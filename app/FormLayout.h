@@ -45,6 +45,10 @@ PixelRect CentredOver(const PixelRect& owner, PixelSize size, const PixelRect& w
 // control with a higher tab index.
 std::vector<const ControlDescription*> CreationOrder(const FormDescription& description);
 
+// The control that has the focus when the window opens: the first box (text box or list) in
+// keyboard order, where the user's work starts, else the first control that takes focus.
+const ControlDescription* FirstFocus(const FormDescription& description);
+
 // The width in twips where a control's caption can show without another control covering it:
 // a label ends where a control on its own row begins.
 int CaptionRoom(const FormDescription& description, const ControlDescription& control);
@@ -68,9 +72,10 @@ inline constexpr double kCaptionSparePixels = 2;
 inline constexpr double kSmallestFontPoints = 6;
 inline constexpr double kFontStepPoints = 0.5;
 
-// The font size for a window's controls: `preferred` (the system's size) when every caption
-// fits the room its control leaves it, less its margins, and otherwise the largest size below
-// it, in half points, at which they all fit; never below kSmallestFontPoints.
+// The font size for a window's controls: `preferred` (the system's size) when every caption, as
+// it shows (VisibleCaption), fits the room its control leaves it, less its margins, and otherwise
+// the largest size below it, in half points, at which they all fit; never below
+// kSmallestFontPoints.
 double FittingFontSize(const FormDescription& description, double dpi, double preferred,
                        const CaptionMargins& margins, const MeasureCaption& measure);
 

@@ -3,6 +3,7 @@
 // controls, reports events and carries out what it is told.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@
 #include "platform/ProcessControl.h"
 
 namespace orvane {
+
+// Keys that a window's controls leave to the window (app/FormKeys.h says what each does).
+enum class FormKey {
+    Enter,
+    Escape,
+    Space,
+    Delete,
+};
 
 enum class CloseReason {
     UserCommand,    // the close box, the system menu's Close, or the keyboard's close shortcut
@@ -40,9 +49,14 @@ class Form {
     // Adds every item in one go, each in its sorted place after the items it equals, so equal
     // items keep the order they come in; drawing waits until all are in. Selects nothing.
     virtual void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) = 0;
+    virtual int ListCount(std::string_view list) = 0;  // 0 for a name that is no list
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
-    virtual int ListSelectedIndex(std::string_view list) = 0;       // -1 when nothing is selected
-    virtual void ListSelect(std::string_view list, int index) = 0;  // -1 selects nothing
+    virtual int ListSelectedIndex(std::string_view list) = 0;  // -1 when nothing is selected
+    // Selects an item and scrolls it into view; -1 selects nothing. Reports no click.
+    virtual void ListSelect(std::string_view list, int index) = 0;
+
+    // Gives the control the keyboard focus, once the window has it.
+    virtual void Focus(std::string_view control) = 0;
 
     // Closes the window once the running event handler has returned. Closing this way asks
     // nothing: QueryClose is not called.
@@ -62,6 +76,18 @@ class FormHandler {
 
     // The window is asked to close. Returning false keeps it open.
     virtual bool QueryClose(Form& form, CloseReason reason) = 0;
+
+    // A key that neither the focused control nor the window's buttons took (PressKey,
+    // app/FormKeys.h), pressed while `control` had the focus. Nothing, unless overridden.
+    virtual void KeyPress(Form&, std::string_view /*control*/, FormKey) {}
+
+    // An item of a list was double-clicked; it is selected. Nothing, unless overridden.
+    virtual void DoubleClick(Form&, std::string_view /*list*/) {}
+
+    // A character was typed in a list, at `milliseconds` on a clock that does not go back (the
+    // event's time): to select by typing (app/ListTypeAhead.h). Nothing, unless overridden.
+    virtual void ListTyped(Form&, std::string_view /*list*/, char16_t /*character*/,
+                           std::int64_t /*milliseconds*/) {}
 };
 
 class Toolkit : public MessageBoxApi, public FolderChooserApi, public ProcessControl {

@@ -1,6 +1,7 @@
 // The main window's event handlers.
 #include "app/frmMain.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -57,6 +58,33 @@ bool frmMain::QueryClose(Form&, CloseReason reason) {
     return true;
 }
 
+void frmMain::KeyPress(Form& form, std::string_view control, FormKey key) {
+    if (key == FormKey::Escape) {
+        // As the close box does, with the same question.
+        if (QueryClose(form, CloseReason::UserCommand)) form.Close();
+        return;
+    }
+    if (control != kList) return;
+    // The buttons' own handlers, so the keys keep their rules: nothing without a selection.
+    if (key == FormKey::Enter) return cmdModify_Click(form);
+    if (key == FormKey::Delete) return cmdDelete_Click(form);
+}
+
+void frmMain::DoubleClick(Form& form, std::string_view list) {
+    if (list == kList) cmdModify_Click(form);
+}
+
+void frmMain::ListTyped(Form& form, std::string_view list, char16_t character,
+                        std::int64_t milliseconds) {
+    if (list != kList) return;
+    const int row = typeAhead_.Next(character, milliseconds, form.ListSelectedIndex(kList),
+                                    form.ListCount(kList),
+                                    [&form](int index) { return form.ListItem(kList, index); });
+    if (row < 0) return;
+    form.ListSelect(kList, row);
+    lst_Click(form);
+}
+
 void frmMain::ReloadAccountlist(Form& form) {
     form.ListClear(kList);
     // All at once: a list that sorts each item in as it comes grows slower with every item.
@@ -85,6 +113,8 @@ void frmMain::cmdDelete_Click(Form& form) {
     if (selected < 0) return;
     DeleteAccount(form.ListItem(kList, selected));
     ReloadAccountlist(form);
+    // The next account takes the deleted one's place, or the one before it when it was last.
+    SelectRowInList(form, std::min(selected, form.ListCount(kList) - 1));
 }
 
 void frmMain::cmdSave_Click() {
@@ -105,9 +135,34 @@ void frmMain::Picture1_Click(Form& form) {
 
 void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
     EditLogin = login;
+    // The entry the dialog works on: the one it changes, or the one it would append.
+    const std::int32_t edited = login.empty() ? AccountCount + 1 : FindAccount(login);
+    const int before = form.ListSelectedIndex(kList);
+    const std::u16string selected = before >= 0 ? form.ListItem(kList, before) : u"";
     frmLogin dialog(services_.toolkit);
     services_.toolkit.ShowModal(frmLoginDescription(), dialog, form);
     ReloadAccountlist(form);
+    // The account added or changed is selected; after an Add that was cancelled, the one that
+    // was selected before.
+    const bool inUse = edited >= 0 && edited <= AccountCount;
+    SelectInList(form, inUse ? Accounts[static_cast<std::size_t>(edited)].Login : selected);
+}
+
+void frmMain::SelectInList(Form& form, const std::u16string& login) {
+    int row = -1;
+    const int count = login.empty() ? 0 : form.ListCount(kList);
+    for (int index = 0; index < count && row < 0; ++index) {
+        if (form.ListItem(kList, index) == login) row = index;
+    }
+    SelectRowInList(form, row);
+}
+
+void frmMain::SelectRowInList(Form& form, int row) {
+    if (row >= 0) {
+        form.ListSelect(kList, row);
+        lst_Click(form);
+    }
+    form.Focus(kList);
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/ListTypeAhead.h"
 #include "app/Services.h"
 #include "app/Toolkit.h"
 #include "store/StoredSettings.h"
@@ -17,6 +18,10 @@ class frmMain : public FormHandler {
     void Load(Form& form) override;
     void Click(Form& form, std::string_view control) override;
     bool QueryClose(Form& form, CloseReason reason) override;
+    void KeyPress(Form& form, std::string_view control, FormKey key) override;
+    void DoubleClick(Form& form, std::string_view list) override;
+    void ListTyped(Form& form, std::string_view list, char16_t character,
+                   std::int64_t milliseconds) override;
 
     // Refills the list from the account table; nothing selected, Modify and Delete disabled.
     void ReloadAccountlist(Form& form);
@@ -31,9 +36,14 @@ class frmMain : public FormHandler {
     void Command1_Click();
     void Picture1_Click(Form& form);
     void ShowAccountDialog(Form& form, const std::u16string& login);
+    // Selects the first item that shows `login` (none when it is not listed), and the focus goes
+    // back to the list.
+    void SelectInList(Form& form, const std::u16string& login);
+    void SelectRowInList(Form& form, int row);
 
     Services services_;
     bool WebPageOpened = false;
+    ListTypeAhead typeAhead_;
     // What the store held once the load was done: a save that finds something else asks first.
     StoredValues loaded_;
 };

@@ -2,11 +2,14 @@
 #include "app/qt/QtForm.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/FormKeys.h"
 #include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtListBox.h"
 #include "app/qt/QtListOrder.h"
@@ -24,15 +28,10 @@ namespace orvane {
 
 namespace {
 
-// Captions carry no access keys: a literal "&" stays an ampersand.
-QString ButtonCaption(std::u16string_view caption) {
-    return ToQString(caption).replace(u'&', QStringLiteral("&&"));
-}
-
-QString AccessibleNameOf(const QString& labelText) {
-    QString name = labelText.trimmed();
-    if (name.endsWith(u':')) name.chop(1);
-    return name;
+// The banner reads as a link: Qt gives a plain widget no role of its own.
+QAccessibleInterface* BannerAccessible(const QString&, QObject* object) {
+    auto* banner = dynamic_cast<QtPictureBox*>(object);
+    return banner != nullptr ? new QAccessibleWidget(banner, QAccessible::Link) : nullptr;
 }
 
 }  // namespace
@@ -69,6 +68,24 @@ class QtForm::FormWindow : public QWidget {
     FormWindow(QtForm& form, QWidget* owner) : QWidget(owner, FormWindowFlags()), form_(form) {}
 
   protected:
+    // Keys that no control took (FormKeys.h): Enter, Esc, and Space on the banner.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            return QWidget::keyPressEvent(event);
+        }
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                return form_.ReportKey(FormKey::Enter);
+            case Qt::Key_Escape:
+                return form_.ReportKey(FormKey::Escape);
+            case Qt::Key_Space:
+                return form_.ReportKey(FormKey::Space);
+            default:
+                return QWidget::keyPressEvent(event);
+        }
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (form_.OnWindowCloseEvent()) {
             event->accept();
@@ -84,6 +101,11 @@ class QtForm::FormWindow : public QWidget {
 QtForm::QtForm(const FormDescription& description, FormHandler& handler, QWidget* owner, qreal dpi,
                const BannerFiles& banner)
     : description_(description), dpi_(dpi), handler_(handler) {
+    static const bool bannerFactory = [] {
+        QAccessible::installFactory(&BannerAccessible);
+        return true;
+    }();
+    (void)bannerFactory;
     auto* window = new FormWindow(*this, owner);
     window_ = window;
     window->setObjectName(QString::fromUtf8(description.name.data(),
@@ -137,14 +159,28 @@ QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent,
                              [this, name] {
                                  if (!listUpdating_) ReportClick(name);
                              });
+            QObject::connect(list, &QListView::doubleClicked, list, [this, name] {
+                if (closed_) return;
+                Dispatch([this, &name] { handler_.DoubleClick(*this, name); });
+            });
+            list->onDelete = [this, name] {
+                if (closed_) return;
+                Dispatch([this, &name] {
+                    PressKey(handler_, *this, description_, name, FormKey::Delete);
+                });
+            };
+            list->onTyped = [this, name](char16_t character, std::int64_t milliseconds) {
+                if (closed_) return;
+                Dispatch([&] { handler_.ListTyped(*this, name, character, milliseconds); });
+            };
             widget = list;
             break;
         }
         case ControlKind::PushButton: {
-            auto* button = new QPushButton(ButtonCaption(control.caption), parent);
-            // Enter and Esc must activate no button.
+            auto* button = new QPushButton(ToQString(control.caption), parent);
+            // Enter and Esc are the window's (FormKeys.h); the default button is drawn as one.
             button->setAutoDefault(false);
-            button->setDefault(false);
+            button->setDefault(control.name == description_.defaultButton);
             QObject::connect(button, &QPushButton::clicked, button,
                              [this, name] { ReportClick(name); });
             widget = button;
@@ -153,8 +189,7 @@ QWidget* QtForm::MakeControl(const ControlDescription& control, QWidget* parent,
         case ControlKind::PictureBox: {
             auto* picture = new QtPictureBox(
                 banner, dpi, [this, name] { ReportClick(name); }, parent);
-            picture->setAccessibleName(QStringLiteral("Orvane banner"));
-            picture->setAccessibleDescription(QStringLiteral("Opens the maker's web page"));
+            picture->setAccessibleName(ToQString(AccessibleName(description_, control)));
             widget = picture;
             break;
         }
@@ -178,8 +213,9 @@ void QtForm::SetTabOrderAndBuddies(const FormDescription& description) {
         if (named == nullptr) continue;
         auto* labelWidget = static_cast<QLabel*>(Control(label.name));
         QWidget* box = Control(named->name);
+        // The label's access key moves to the box.
         labelWidget->setBuddy(box);
-        box->setAccessibleName(AccessibleNameOf(labelWidget->text()));
+        box->setAccessibleName(ToQString(AccessibleName(description, *named)));
     }
 }
 
@@ -200,9 +236,7 @@ std::u16string QtForm::Text(std::string_view control) {
     QWidget* widget = Control(control);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToU16(edit->text());
     if (auto* label = qobject_cast<QLabel*>(widget)) return ToU16(label->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        return ToU16(button->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
-    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return ToU16(button->text());
     return {};
 }
 
@@ -213,7 +247,7 @@ void QtForm::SetText(std::string_view control, const std::u16string& text) {
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(ToQString(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(ButtonCaption(text));
+        button->setText(ToQString(text));
 }
 
 void QtForm::SetEnabled(std::string_view control, bool enabled) {
@@ -258,6 +292,25 @@ void QtForm::ListSelect(std::string_view list, int index) {
     listUpdating_ = false;
 }
 
+int QtForm::ListCount(std::string_view list) {
+    QtListBox* widget = List(list);
+    return widget == nullptr ? 0 : widget->Count();
+}
+
+void QtForm::Focus(std::string_view control) {
+    if (QWidget* widget = Control(control)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtForm::ReportKey(FormKey key) {
+    if (closed_) return;
+    QWidget* focused = window_->focusWidget();
+    std::string name;
+    for (const NamedControl& control : controls_) {
+        if (control.widget == focused) name = control.name;
+    }
+    Dispatch([this, &name, key] { PressKey(handler_, *this, description_, name, key); });
+}
+
 void QtForm::Close() {
     if (closed_) return;
     if (handlerDepth_ > 0) {
@@ -280,14 +333,12 @@ void QtForm::FitFont() {
 void QtForm::ShowAndWait() {
     if (closed_) return;
     if (!fontFitted_) FitFont();
-    for (const NamedControl& control : controls_) {
-        if (control.widget->focusPolicy() != Qt::NoFocus && control.widget->isEnabled()) {
-            control.widget->setFocus();
-            // As on Windows, a text box that takes the first focus has its text selected, so
-            // typing replaces a prefilled login.
-            if (auto* edit = qobject_cast<QLineEdit*>(control.widget)) edit->selectAll();
-            break;
-        }
+    const ControlDescription* first = FirstFocus(description_);
+    if (QWidget* widget = first ? Control(first->name) : nullptr; widget && widget->isEnabled()) {
+        widget->setFocus();
+        // As on Windows, a text box that takes the first focus has its text selected, so typing
+        // replaces a prefilled login.
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
     }
     window_->show();
     // A new window takes the keyboard, so its first control has the focus.

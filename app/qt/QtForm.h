@@ -46,10 +46,12 @@ class QtForm final : public Form {
     void SetEnabled(std::string_view control, bool enabled) override;
     void ListClear(std::string_view list) override;
     void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
+    int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;
     void Close() override;
+    void Focus(std::string_view control) override;
 
     QWidget* Window() const;
     // Null for a name the form does not have. Public so that the tests reach each widget by name.
@@ -63,7 +65,7 @@ class QtForm final : public Form {
     // (FontConfigPreload). Nothing a Load handler does depends on the font.
     void FitFont();
 
-    // Shows the window with the first control in keyboard order focused, and handles events
+    // Shows the window with its first focus (FirstFocus) on, and handles events
     // until the window has closed. Returns at once if it closed before being shown.
     void ShowAndWait();
 
@@ -89,6 +91,8 @@ class QtForm final : public Form {
     template <class Call>
     void Dispatch(Call call);
     void ReportClick(const std::string& control);
+    // A key no control took, for the control that has the focus.
+    void ReportKey(FormKey key);
     bool AllowClose(CloseReason reason);
     bool OnWindowCloseEvent();
     void CloseNow();

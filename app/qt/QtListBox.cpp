@@ -2,6 +2,7 @@
 #include "app/qt/QtListBox.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QStringListModel>
 
 namespace orvane {
@@ -52,6 +53,22 @@ void QtListBox::SelectRow(int row) {
         return;
     }
     selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
+    scrollTo(model_->index(row));
+}
+
+void QtListBox::keyPressEvent(QKeyEvent* event) {
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && event->key() == Qt::Key_Delete && onDelete) {
+        event->accept();
+        return onDelete();
+    }
+    const QString text = event->text();
+    if (plain && text.size() == 1 && text.front().isPrint() && onTyped) {
+        event->accept();
+        return onTyped(text.front().unicode(), static_cast<std::int64_t>(event->timestamp()));
+    }
+    QListView::keyPressEvent(event);
 }
 
 }  // namespace orvane

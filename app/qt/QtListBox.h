@@ -3,6 +3,8 @@
 
 #include <QListView>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 
 class QStringListModel;
 
@@ -23,8 +25,18 @@ class QtListBox : public QListView {
 
     // The selected item's row, -1 when none is.
     int SelectedRow() const;
-    // Selects item `row` and makes it current; a row outside the list clears both.
+    // Selects item `row`, makes it current and scrolls to it; a row outside the list clears both.
     void SelectRow(int row);
+
+    // Keys the window decides on: Delete, and characters typed to select an item (with the
+    // event's time). Enter and Esc go on to the window, as the view leaves them.
+    std::function<void()> onDelete;
+    std::function<void(char16_t, std::int64_t)> onTyped;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // The view's own search by typing is replaced by onTyped.
+    void keyboardSearch(const QString&) override {}
 
   private:
     QStringListModel* model_;

@@ -14,8 +14,7 @@ namespace orvane {
 QtPictureBox::QtPictureBox(BannerFiles pictures, qreal dpi, std::function<void()> onClick,
                            QWidget* parent)
     : QWidget(parent), pictures_(std::move(pictures)), dpi_(dpi), onClick_(std::move(onClick)) {
-    // It keeps its place in the keyboard order, but like any picture box it answers only to the
-    // mouse: a key press opens nothing.
+    // A link in the keyboard order: Enter and Space reach the window, which opens it (FormKeys.h).
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }

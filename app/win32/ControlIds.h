@@ -11,8 +11,9 @@
 
 namespace orvane::win32 {
 
-// Ids stay clear of IDOK (1) and IDCANCEL (2): the dialog manager sends those for Enter and
-// Esc, and neither key may press a button here. Names repeated in both windows keep one id.
+// Ids stay clear of IDOK (1) and IDCANCEL (2): the dialog manager sends those for Enter and Esc
+// that no control took, and the window hands them to PressKey. Names repeated in both windows
+// keep one id.
 inline constexpr std::array<std::pair<std::string_view, int>, 15> kControlIds{{
     {"Picture1", 101},
     {"Label1", 102},

@@ -1,7 +1,9 @@
 // A window and its controls made with the Win32 API from a FormDescription.
 #include "app/win32/Win32Form.h"
 
+#include <commctrl.h>
 #include <imm.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/FormKeys.h"
 #include "app/win32/ControlIds.h"
+#include "app/win32/Win32Accessible.h"
 #include "app/win32/Win32Dpi.h"
 #include "app/win32/Win32ListBox.h"
 #include "app/win32/Win32PictureBox.h"
@@ -47,13 +51,16 @@ ControlClass ClassFor(ControlKind kind) {
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     switch (kind) {
         case ControlKind::Label:
-            return {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0};
+            // Its "&" marks the access key that moves to the box it names.
+            return {L"STATIC", kChild | SS_LEFT, 0};
         case ControlKind::TextBox:
             return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case ControlKind::PasswordBox:
             return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_PASSWORD,
                     WS_EX_CLIENTEDGE};
         case ControlKind::ListBox:
+            // Its keys for the window (Delete, typing to select) are taken before the list's own
+            // handling, by ControlProc.
             return {L"LISTBOX",
                     kChild | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS |
                         LBS_NOINTEGRALHEIGHT,
@@ -61,7 +68,8 @@ ControlClass ClassFor(ControlKind kind) {
         case ControlKind::PushButton:
             return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
         case ControlKind::PictureBox:
-            // Drawn by DrawBanner (Win32PictureBox.h); a click reports STN_CLICKED.
+            // Drawn by DrawBanner (Win32PictureBox.h); a click reports STN_CLICKED. A link in
+            // the keyboard order: its text is the name a reader gives it, never drawn.
             return {L"STATIC", kChild | WS_TABSTOP | SS_OWNERDRAW | SS_NOTIFY, 0};
     }
     return {L"STATIC", kChild, 0};
@@ -237,6 +245,7 @@ void Win32Form::CreateControls() {
         const ControlClass kind = ClassFor(control->kind);
         DWORD style = kind.style;
         if (!control->enabled) style |= WS_DISABLED;
+        if (control->name == description_.defaultButton) style |= BS_DEFPUSHBUTTON;
         const PixelRect rect = ControlRect(*control, dpi_);
         const std::u16string caption(control->caption);
         HWND child =
@@ -259,8 +268,101 @@ void Win32Form::CreateControls() {
                 L"imm32.dll", "ImmAssociateContext");
             if (associateContext != nullptr) associateContext(child, nullptr);
         }
+        // Labels need nothing: readers take a label's caption as its name.
+        if (control->kind != ControlKind::Label) {
+            SetWindowSubclass(child, &Win32Form::ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+        }
         controls_.push_back({control, child});
     }
+}
+
+LRESULT CALLBACK Win32Form::ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR form) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(control, &Win32Form::ControlProc, 0);
+    LRESULT result = 0;
+    if (reinterpret_cast<Win32Form*>(form)->HandleControlMessage(control, message, wParam, lParam,
+                                                                 result)) {
+        return result;
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+AccessibleFacts Win32Form::FactsOf(const ControlDescription& control) const {
+    AccessibleFacts facts;
+    facts.name = Wide(AccessibleName(description_, control));
+    facts.accessKey = static_cast<wchar_t>(AccessKeyOf(description_, control));
+    switch (control.kind) {
+        case ControlKind::PasswordBox:
+            facts.addedState = STATE_SYSTEM_PROTECTED;
+            facts.hidesValue = true;
+            [[fallthrough]];
+        case ControlKind::TextBox:
+            facts.role = ROLE_SYSTEM_TEXT;
+            break;
+        case ControlKind::ListBox:
+            facts.role = ROLE_SYSTEM_LIST;
+            facts.isList = true;
+            break;
+        case ControlKind::PushButton:
+            facts.role = ROLE_SYSTEM_PUSHBUTTON;
+            if (control.name == description_.defaultButton) facts.addedState = STATE_SYSTEM_DEFAULT;
+            break;
+        case ControlKind::PictureBox:
+            facts.role = ROLE_SYSTEM_LINK;
+            facts.addedState = STATE_SYSTEM_LINKED;
+            break;
+        case ControlKind::Label:
+            facts.role = ROLE_SYSTEM_STATICTEXT;
+            break;
+    }
+    return facts;
+}
+
+bool Win32Form::HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     LRESULT& result) noexcept {
+    const Control* control = FindControl(window);
+    if (!control) return false;
+    const ControlDescription& description = *control->description;
+    if (message == WM_GETOBJECT) {
+        result = AnswerObjectRequest(window, FactsOf(description), wParam, lParam);
+        return result != 0;
+    }
+    // A password goes to no other program or thread, whatever the system's edit control does.
+    if (description.kind == ControlKind::PasswordBox &&
+        (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) && InSendMessage()) {
+        result = 0;
+        return true;
+    }
+    if (finished_) return false;
+    const std::string_view name = description.name;
+    if (description.kind == ControlKind::PictureBox && message == WM_KEYDOWN &&
+        wParam == VK_SPACE) {
+        PressKey(handler_, *this, description_, name, FormKey::Space);
+        return true;
+    }
+    if (description.kind != ControlKind::ListBox) return false;
+    switch (message) {
+        case WM_KEYDOWN:
+            if (wParam != VK_DELETE) return false;
+            PressKey(handler_, *this, description_, name, FormKey::Delete);
+            return true;
+        case WM_CHAR:
+            // Letters select by typing, the same way in every list (ListTypeAhead.h); control
+            // characters keep the list's own handling.
+            if (wParam < L' ' || wParam == 0x7F) return false;
+            handler_.ListTyped(*this, name, static_cast<char16_t>(wParam),
+                               static_cast<std::int64_t>(static_cast<DWORD>(GetMessageTime())));
+            return true;
+        default:
+            return false;
+    }
+}
+
+const Win32Form::Control* Win32Form::FindControl(HWND window) const {
+    for (const Control& control : controls_) {
+        if (control.window == window) return &control;
+    }
+    return nullptr;
 }
 
 const Win32Form::Control* Win32Form::FindControl(std::string_view name) const {
@@ -299,7 +401,9 @@ HWND Win32Form::FirstTabStop() const {
 void Win32Form::RestoreFocus() {
     HWND target = savedFocus_;
     if (!target || !IsWindow(target) || !IsWindowEnabled(target) || !IsWindowVisible(target)) {
-        target = FirstTabStop();
+        const ControlDescription* first = FirstFocus(description_);
+        target = first ? ControlWindow(first->name) : nullptr;
+        if (!target || !IsWindowEnabled(target)) target = FirstTabStop();
         // As in a dialog box, a text box that takes the first focus has its text selected.
         if (target && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
             SendMessageW(target, EM_SETSEL, 0, -1);
@@ -310,6 +414,8 @@ void Win32Form::RestoreFocus() {
 
 void Win32Form::Show(int showCommand) {
     if (!window_) return;
+    // As in a dialog box: access keys are underlined once the keyboard is used (Alt), not before.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
     ShowWindow(window_, showCommand);
     UpdateWindow(window_);
 }
@@ -344,6 +450,19 @@ void Win32Form::SetEnabled(std::string_view control, bool enabled) {
     }
 }
 
+void Win32Form::Focus(std::string_view control) {
+    HWND window = ControlWindow(control);
+    if (!window) return;
+    // Kept for when the window is active again, should it not be now.
+    savedFocus_ = window;
+    if (GetActiveWindow() == window_) SetFocus(window);
+}
+
+int Win32Form::ListCount(std::string_view list) {
+    HWND window = ListWindow(list);
+    return window ? Win32ListBox(window).Count() : 0;
+}
+
 void Win32Form::ListClear(std::string_view list) {
     if (HWND window = ListWindow(list)) Win32ListBox(window).Clear();
 }
@@ -368,15 +487,26 @@ void Win32Form::ListSelect(std::string_view list, int index) {
 
 void Win32Form::OnCommand(int id, HWND from, int code) {
     if (finished_) return;
+    // Enter and Esc that no control took: the dialog manager sends IDOK and IDCANCEL, ids that
+    // belong to no control here (ControlIds.h).
+    if ((id == IDOK || id == IDCANCEL) && code == BN_CLICKED && !FindControl(from)) {
+        const Control* focused = FindControl(GetFocus());
+        PressKey(handler_, *this, description_,
+                 focused ? focused->description->name : std::string_view{},
+                 id == IDOK ? FormKey::Enter : FormKey::Escape);
+        return;
+    }
     for (const Control& control : controls_) {
-        // Both must match: the dialog manager sends IDOK and IDCANCEL with the focused
-        // control's window, and those ids belong to no control here.
         if (control.window != from || ControlId(control.description->name) != id) continue;
         const ControlKind kind = control.description->kind;
+        const std::string_view name = control.description->name;
+        // Enter on a focused button comes as its click (Enter on a focused default button), or as
+        // IDOK above; either way PressKey's rule holds.
         const bool click = (kind == ControlKind::PushButton && code == BN_CLICKED) ||
                            (kind == ControlKind::PictureBox && code == STN_CLICKED) ||
                            (kind == ControlKind::ListBox && code == LBN_SELCHANGE);
-        if (click) handler_.Click(*this, control.description->name);
+        if (click) handler_.Click(*this, name);
+        if (kind == ControlKind::ListBox && code == LBN_DBLCLK) handler_.DoubleClick(*this, name);
         return;
     }
 }
@@ -393,7 +523,7 @@ LRESULT Win32Form::ContentExtent(int id) const {
             if (!dc) return 0;
             const TextExtent extent =
                 MeasureText(dc, font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)),
-                            control.description->caption);
+                            VisibleCaption(control.description->caption));
             ReleaseDC(control.window, dc);
             size = {static_cast<int>(extent.width), static_cast<int>(extent.height)};
         }
@@ -442,10 +572,17 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
             return 0;
 
         case WM_COMMAND:
-            if (lParam != 0) {
-                OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-            }
+            OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
             return 0;
+
+        case WM_NEXTDLGCTL: {
+            // The dialog manager moves the focus this way, as for a label's access key (to the
+            // label, then on to its box); a plain window must carry it out itself.
+            HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : GetNextDlgTabItem(window_, GetFocus(), wParam != 0);
+            if (target) SetFocus(target);
+            return 0;
+        }
 
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

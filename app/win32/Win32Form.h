@@ -10,6 +10,7 @@
 
 #include "app/FormLayout.h"
 #include "app/Toolkit.h"
+#include "app/win32/Win32Accessible.h"
 #include "app/win32/Win32Art.h"
 
 namespace orvane::win32 {
@@ -58,10 +59,12 @@ class Win32Form final : public Form {
     void SetEnabled(std::string_view control, bool enabled) override;
     void ListClear(std::string_view list) override;
     void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
+    int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;
     void Close() override;
+    void Focus(std::string_view control) override;
 
     // Set by the toolkit: run once Windows has said that the session ends.
     std::function<void()> onSessionEnd;
@@ -73,6 +76,13 @@ class Win32Form final : public Form {
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The list's and the banner's own messages, seen before the control handles them.
+    static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR form);
+    // True when the message was handled, with `result` its answer.
+    bool HandleControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) noexcept;
+    AccessibleFacts FactsOf(const ControlDescription& control) const;
     // noexcept: an exception must not cross the system's frames; it ends the process instead.
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     void CreateControls();
@@ -90,6 +100,7 @@ class Win32Form final : public Form {
     void RestoreFocus();
     HWND FirstTabStop() const;
     const Control* FindControl(std::string_view name) const;  // null for a name the form lacks
+    const Control* FindControl(HWND window) const;            // null for no control of the form
     // The control's window; null for a name the form lacks, and for a control of a kind that the
     // text or the list calls do not take (Toolkit.h).
     HWND ControlWindow(std::string_view name) const;

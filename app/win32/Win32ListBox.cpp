@@ -32,6 +32,11 @@ void Win32ListBox::AddItems(const std::vector<std::u16string>& items) {
     InvalidateRect(window_, nullptr, TRUE);
 }
 
+int Win32ListBox::Count() const {
+    const LRESULT count = SendMessageW(window_, LB_GETCOUNT, 0, 0);
+    return count == LB_ERR ? 0 : static_cast<int>(count);
+}
+
 std::u16string Win32ListBox::Item(int row) const {
     if (row < 0) return {};
     const auto item = static_cast<WPARAM>(row);

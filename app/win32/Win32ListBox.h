@@ -16,6 +16,7 @@ class Win32ListBox {
     void Clear();
     // Adds the items where the list's own sorted insert would put them, drawing held off.
     void AddItems(const std::vector<std::u16string>& items);
+    int Count() const;
     // The text of item `row`; empty when there is no such item.
     std::u16string Item(int row) const;
 

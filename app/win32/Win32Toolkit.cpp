@@ -79,8 +79,9 @@ void Win32Toolkit::RunUntilFinished(Win32Form& form) {
             PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        // Tab and Shift+Tab move between the controls; Enter and Esc press nothing, since no
-        // control has the ids the dialog manager sends for them.
+        // The dialog manager: Tab and Shift+Tab move between the controls, Alt with an access
+        // key presses its button or moves to the box its label names, and Enter and Esc reach
+        // the window as IDOK and IDCANCEL (Win32Form::OnCommand).
         if (!IsDialogMessageW(form.Handle(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -1,7 +1,8 @@
 // The single-threaded COM apartment that the shell wants on the window thread that calls it (the
-// web page, the folder picker, the export's copies). The window program enters it once its
-// window has been painted rather than at start, so that the start loads no part of OLE for it;
-// the web page and the folder picker enter it themselves should they come first. The console
+// web page, the folder picker, the export's copies), and that hands screen readers the controls'
+// accessible objects. The window program enters it once its window has been painted rather than
+// at start, so that the start loads no part of OLE for it; the web page, the folder picker and a
+// reader's request enter it themselves should they come first. The console
 // program never enters one: its copies run as they always have.
 #pragma once
 

@@ -71,8 +71,8 @@ TEST(FormLayoutTest, ControlsAreMadeInKeyboardOrderWithEachLabelBeforeItsBox) {
     };
     const Case cases[] = {
         {frmMainDescription(),
-         {"Label1", "lst", "cmdAdd", "cmdModify", "cmdDelete", "cmdSave", "cmdCancel", "Command1",
-          "Picture1"}},
+         {"Picture1", "Label1", "lst", "cmdAdd", "cmdModify", "cmdDelete", "cmdSave", "cmdCancel",
+          "Command1"}},
         {frmLoginDescription(),
          {"Label1", "txtuser", "Label2", "txtpass", "Label3", "txtpass2", "Command1", "Command2"}},
     };

@@ -64,6 +64,14 @@ class frmMainTest : public ::testing::Test {
         EXPECT_FALSE(form.IsEnabled("cmdModify"));
         EXPECT_FALSE(form.IsEnabled("cmdDelete"));
     }
+    // After an action on the list: the focus back on it, `item` selected as a click would.
+    void ExpectSelectedInFocusedList(const std::u16string& item) {
+        const int selected = form.ListSelectedIndex("lst");
+        EXPECT_EQ(selected >= 0 ? form.ListItem("lst", selected) : u"(none)", item);
+        EXPECT_TRUE(form.IsEnabled("cmdModify"));
+        EXPECT_TRUE(form.IsEnabled("cmdDelete"));
+        EXPECT_EQ(form.focused, "lst");
+    }
 
     TestStore store{SettingsKeys()};
     ScriptedToolkit toolkit;
@@ -133,11 +141,13 @@ TEST_F(frmMainTest, EveryWayOutOfTheDialogRefillsTheList) {
     window.Click(form, "cmdAdd");
     EXPECT_EQ(form.Items(), (Items{u"anna", u"bob"}));
     EXPECT_EQ(toolkit.dialogCaptions.back(), u"Orvane - Add/Modify Account");
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"anna");
+    // An Add that changed nothing leaves the selection as it was, and the list has the focus.
     for (int run = 0; run < 2; ++run) {
         form.UserSelects(window, u"bob");
+        form.focused.clear();
         window.Click(form, "cmdAdd");
-        ExpectNothingSelected();
+        ExpectSelectedInFocusedList(u"bob");
     }
     EXPECT_EQ(BuildAccountText(), u"OVbob\0b\0\0anna\0pa\0\0"s) << "added at the end of the table";
 }
@@ -163,7 +173,7 @@ TEST_F(frmMainTest, ModifyAndDeleteActOnTheFirstMatchInTableOrder) {
     EXPECT_TRUE(toolkit.messages.empty()) << "Delete asks nothing";
     EXPECT_EQ(form.Items(), (Items{u"anna"}));
     EXPECT_EQ(BuildAccountText(), u"OVanna\0two\0\0"s);
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"anna");
 }
 
 TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheStates) {
@@ -196,13 +206,13 @@ TEST_F(frmMainTest, AFewThousandAccountsAreListedInOrderAndEveryRefillResetsTheS
     window.Click(form, "cmdDelete");
     expected.erase(std::find(expected.begin(), expected.end(), u"user1501"));
     EXPECT_EQ(form.Items(), expected);
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"user1502");
 
     toolkit.dialogs.push_back(Type(u"User1501", u"back"));
     window.Click(form, "cmdAdd");
     expected.insert(std::find(expected.begin(), expected.end(), u"user1502"), u"User1501");
     EXPECT_EQ(form.Items(), expected);
-    ExpectNothingSelected();
+    ExpectSelectedInFocusedList(u"User1501");
 }
 
 TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
@@ -224,6 +234,51 @@ TEST_F(frmMainTest, ClosingAsksWhetherToSave) {
     EXPECT_THROW(window.QueryClose(form, CloseReason::UserCommand), ProcessEnded);
     EXPECT_EQ(RegReadBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data", {}),
               Bytes(2, 0));
+}
+
+// The list's keys run the buttons' own handlers, with their rules: nothing without a selection.
+TEST_F(frmMainTest, TheListsKeysAndDoubleClickModifyAndDeleteAsTheButtonsDo) {
+    Stored(u"OVanna\0a\0\0bob\0b\0\0carl\0c\0\0"s);
+    Start();
+    window.KeyPress(form, "lst", FormKey::Enter);
+    window.KeyPress(form, "lst", FormKey::Delete);
+    window.DoubleClick(form, "lst");
+    EXPECT_TRUE(toolkit.dialogCaptions.empty()) << "nothing selected: no dialog";
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"bob", u"carl"}));
+
+    form.Focus("lst");  // typing reaches the list only when it has the focus
+    window.ListTyped(form, "lst", u'B', 0);
+    ExpectSelectedInFocusedList(u"bob");
+    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) { EXPECT_EQ(EditLogin, u"bob"); });
+    window.KeyPress(form, "lst", FormKey::Enter);
+    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) { EXPECT_EQ(EditLogin, u"bob"); });
+    window.DoubleClick(form, "lst");
+    EXPECT_EQ(toolkit.dialogCaptions.size(), 2u);
+    ExpectSelectedInFocusedList(u"bob");
+
+    window.KeyPress(form, "cmdAdd", FormKey::Delete);
+    EXPECT_EQ(form.Items().size(), 3u) << "Delete on a button deletes nothing";
+    window.KeyPress(form, "lst", FormKey::Delete);
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"carl"}));
+    ExpectSelectedInFocusedList(u"carl");
+    window.KeyPress(form, "lst", FormKey::Delete);
+    ExpectSelectedInFocusedList(u"anna");  // the last one deleted: the one before it
+    EXPECT_TRUE(toolkit.messages.empty()) << "Delete asks nothing";
+}
+
+// Esc in the main window is its close box: the same question, and No closes.
+TEST_F(frmMainTest, EscAsksAsTheCloseBoxDoes) {
+    Stored(u"OVanna\0a\0\0"s);
+    Start();
+    toolkit.answers = {MessageAnswer::No};
+    window.KeyPress(form, "lst", FormKey::Escape);
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, u"Save Settings?");
+    EXPECT_TRUE(form.closed);
+
+    toolkit.answers = {MessageAnswer::Yes};
+    EXPECT_THROW(window.KeyPress(form, "cmdAdd", FormKey::Escape), ProcessEnded);
+    EXPECT_EQ(SavedText(), u"OVanna\0a\0\0"s);
 }
 
 TEST_F(frmMainTest, ClosingWithTheSessionOrForAnyOtherReasonNeitherAsksNorSaves) {

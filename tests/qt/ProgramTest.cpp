@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,11 @@ std::string List(const std::string& items) {
     return "list [" + items + "] selected=none modify=off delete=off";
 }
 
+// The list after an action on one of its accounts: that account selected.
+std::string Selected(const std::string& items, const std::string& item) {
+    return "list [" + items + "] selected=" + item + " modify=on delete=on";
+}
+
 class QtProgramTest : public ::testing::Test {
   protected:
     void SetUp() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
@@ -91,8 +97,8 @@ TEST_F(QtProgramTest, SavedAccountsComeBackSortedAtTheNextStart) {
     Expect({"box Ok", "click cmdAdd", "dialog", "type txtuser   zebra ", "type txtpass z pw",
             "type txtpass2 z pw", "click Command2", "list", Add("éclair", "e1"), Add("Cherry", "c"),
             Add("apple", "a"), Add("eclair", "e2"), Add("Bob", "b"), "list", "click cmdSave"},
-           {kNotice, kEmptyDialog, List("zebra"), List("apple|Bob|Cherry|eclair|éclair|zebra"),
-            "end-process"});
+           {kNotice, kEmptyDialog, Selected("zebra", "zebra"),
+            Selected("apple|Bob|Cherry|eclair|éclair|zebra", "Bob"), "end-process"});
     EXPECT_EQ(StoredText(),
               u"OVzebra\0z pw\0\0éclair\0e1\0\0Cherry\0c\0\0apple\0a\0\0eclair\0e2\0\0Bob\0b\0\0"s)
         << "table order, login trimmed, password as typed";
@@ -110,7 +116,7 @@ TEST_F(QtProgramTest, ASaveAsksBeforeReplacingWhatAnotherProgramSaved) {
         "changed by another program since Orvane Config started. Replace them with this list?";
     Expect({"box Ok", Add("anna", "a"), "other-saves cleo c", "click cmdSave", "box No", "list",
             "click cmdCancel"},
-           {kNotice, question, List("anna"), "end-process"});
+           {kNotice, question, Selected("anna", "anna"), "end-process"});
     EXPECT_EQ(StoredText(), u"OVcleo\0c\0\0"s) << "No writes nothing";
 
     Expect({"list", Add("bob", "b"), "other-saves dan d", "click cmdSave", "box Yes"},
@@ -144,9 +150,9 @@ TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsT
         afterDelete += "|" + logins[n];
     }
 
-    Expect({"list", "select ACCT0000", "list", "click cmdDelete", "list", "click cmdCancel"},
-           {List(all), "list [" + all + "] selected=ACCT0000 modify=on delete=on",
-            List(afterDelete), "end-process"});
+    Expect(
+        {"list", "select ACCT0000", "list", "click cmdDelete", "list", "click cmdCancel"},
+        {List(all), Selected(all, "ACCT0000"), Selected(afterDelete, "acct0000"), "end-process"});
 }
 
 TEST_F(QtProgramTest, TheDialogRefusesEachBadEntryWithItsWarning) {
@@ -193,8 +199,8 @@ TEST_F(QtProgramTest, TheDialogRefusesEachBadEntryWithItsWarning) {
          "focus=Command2",
          DialogWarning("Password field is empty..."),
          DialogWarning("'Retype Password' field is empty..."),
-         DialogWarning("The passwords did not match."), List("alice"),
-         DialogWarning("Account ALICE already saved for autologin."), List("alice"),
+         DialogWarning("The passwords did not match."), Selected("alice", "alice"),
+         DialogWarning("Account ALICE already saved for autologin."), Selected("alice", "alice"),
          "end-process"});
 }
 
@@ -206,7 +212,7 @@ TEST_F(QtProgramTest, ModifyPrefillsTheDialogAndChangesTheEntryInPlace) {
            {List("alice|bob"), "list [alice|bob] selected=alice modify=on delete=on",
             "dialog \"Orvane - Add/Modify Account\" user=\"alice\" pass=\"pw1\" pass2=\"pw1\" "
             "focus=txtuser",
-            List("alicia|bob"), "end-process"});
+            Selected("alicia|bob", "alicia"), "end-process"});
     EXPECT_EQ(StoredText(), u"OValicia\0pw3\0\0bob\0pw2\0\0"s);
 }
 
@@ -214,7 +220,7 @@ TEST_F(QtProgramTest, DeleteLastsOnlyWhenSaved) {
     Expect({"box Ok", Add("alice", "a"), Add("bob", "b"), "click cmdSave"},
            {kNotice, "end-process"});
     Expect({"select bob", "click cmdDelete", "list", "click cmdCancel"},
-           {List("alice"), "end-process"});
+           {Selected("alice", "alice"), "end-process"});
     Expect({"list", "select bob", "click cmdDelete", "click cmdSave"},
            {List("alice|bob"), "end-process"});
     EXPECT_EQ(StoredText(), u"OValice\0a\0\0"s);
@@ -253,18 +259,113 @@ TEST_F(QtProgramTest, AYesWhoseSaveFailsLeavesTheWindowOpen) {
         {"box Ok", Add("alice", "a"), "close", "box Yes", "box Ok", "list", "click cmdCancel"},
         {kNotice, kSaveQuestion,
          "box Warning \"Orvane_Config\" Ok default=Ok over=frmMain: Settings could not be saved.",
-         List("alice"), "end-process"});
+         Selected("alice", "alice"), "end-process"});
 }
 
-TEST_F(QtProgramTest, TheDialogIgnoresEnterAndEscAndItsCloseBoxChangesNothing) {
-    Expect({"box Ok", "click cmdAdd", "type txtuser alice", "type txtpass a", "type txtpass2 a",
-            "key txtpass2 Return", "key txtuser Enter", "key txtpass Escape", "key Command2 Escape",
-            "dialog", "close", "list", "click cmdAdd", "dialog", "click Command1", "list", "close",
+// In the dialog Enter presses OK, with its checks, and Esc Cancel; Enter on a focused button
+// presses that one. In the main window Esc asks as the close box does.
+TEST_F(QtProgramTest, EnterPressesOkAndEscCancelsAndTheCloseBoxChangesNothing) {
+    Expect({"box Ok",
+            "click cmdAdd",
+            "key txtuser Return",
+            "box Ok",
+            "type txtuser alice",
+            "type txtpass a",
+            "type txtpass2 a",
+            "key txtpass2 Return",
+            "list",
+            "click cmdAdd",
+            "type txtuser bob",
+            "key txtuser Escape",
+            "list",
+            "click cmdAdd",
+            "type txtuser bob",
+            "key Command1 Return",
+            "list",
+            "click cmdAdd",
+            "type txtuser bob",
+            "close",
+            "list",
+            "key lst Escape",
             "box No"},
-           {kNotice,
-            "dialog \"Orvane - Add/Modify Account\" user=\"alice\" pass=\"a\" pass2=\"a\" "
-            "focus=Command2",
-            kEmptyList, kEmptyDialog, kEmptyList, kSaveQuestion, "main-window-closed"});
+           {kNotice, DialogWarning("Login missing. Without loginname, no auto-login....."),
+            Selected("alice", "alice"), Selected("alice", "alice"), Selected("alice", "alice"),
+            Selected("alice", "alice"), kSaveQuestion, "main-window-closed"});
+}
+
+// The list from the keyboard: typing selects, Enter and a double click modify, Delete deletes
+// and selects the next; Alt with a caption's key presses its button or moves to its box.
+TEST_F(QtProgramTest, TheListAndTheAccessKeysWorkFromTheKeyboard) {
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(u"OVcarl\0c\0\0bob\0b\0\0anna\0a\0\0bert\0t\0\0"s, GetPassPhrase()));
+    const std::string dialogOf = "dialog \"Orvane - Add/Modify Account\" user=";
+    Expect({"focus", "keys lst bo", "list", "key lst Delete", "list", "key lst Return", "dialog",
+            "key txtpass Escape", "focus", "double-click anna", "dialog", "key txtuser Escape",
+            "key lst Alt+A", "dialog", "key txtuser Alt+R", "focus", "key txtpass2 Escape", "list",
+            "key lst Alt+S"},
+           {"focus lst", Selected("anna|bert|bob|carl", "bob"), Selected("anna|bert|carl", "carl"),
+            dialogOf + "\"carl\" pass=\"c\" pass2=\"c\" focus=txtuser", "focus lst",
+            dialogOf + "\"anna\" pass=\"a\" pass2=\"a\" focus=txtuser", kEmptyDialog,
+            "focus txtpass2", Selected("anna|bert|carl", "anna"), "end-process"});
+    EXPECT_EQ(StoredText(), u"OVcarl\0c\0\0anna\0a\0\0bert\0t\0\0"s) << "Alt+S saved";
+}
+
+// Both windows as a screen reader finds them: every control that takes focus has a name and a
+// role, no two share an access key, and the password boxes give out no password.
+TEST_F(QtProgramTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswordsStayHidden) {
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(u"OVbob\0b1\0\0Anna\0a1\0\0"s, GetPassPhrase()));
+    const testing::ScenarioRun run =
+        testing::RunScenario(ORVANE_QT_SCENARIO, {"select bob", "a11y", "focus", "click cmdModify",
+                                                  "a11y", "key txtuser Escape", "click cmdCancel"});
+    EXPECT_EQ(run.exitCode, 0);
+    // One window's lines, up to "focus", then the other's.
+    std::vector<Lines> windows(1);
+    for (const std::string& line : run.lines) {
+        if (line.rfind("a11y ", 0) == 0) windows.back().push_back(line);
+        if (line.rfind("focus ", 0) == 0) windows.emplace_back();
+    }
+    ASSERT_EQ(windows.size(), 2u) << ::testing::PrintToString(run.lines);
+    for (const Lines& window : windows) {
+        std::set<std::string> keys;
+        for (const std::string& line : window) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(line.find(" name=\"\""), std::string::npos) << "no name";
+            EXPECT_NE(line.find(" focusable"), std::string::npos);
+            const std::size_t key = line.find(" key=\"");
+            const std::string shortcut = line.substr(key + 6, line.find('"', key + 6) - key - 6);
+            if (!shortcut.empty()) {
+                EXPECT_TRUE(keys.insert(shortcut).second) << "key used twice";
+            }
+            if (line.find(" protected") != std::string::npos) {
+                EXPECT_EQ(line.find("b1"), std::string::npos) << "a password given out";
+            }
+        }
+    }
+    EXPECT_EQ(
+        windows[0],
+        (Lines{
+            "a11y Picture1 role=link name=\"Orvane website\" key=\"\" value=\"\" focusable",
+            "a11y lst role=list name=\"Following accounts are stored\" key=\"Alt+F\" "
+            "value=\"Following accounts are stored\" focusable items=[Anna|bob] selected=bob",
+            "a11y cmdAdd role=button name=\"Add\" key=\"Alt+A\" value=\"\" focusable",
+            "a11y cmdModify role=button name=\"Modify\" key=\"Alt+M\" value=\"\" focusable",
+            "a11y cmdDelete role=button name=\"Delete\" key=\"Alt+D\" value=\"\" focusable",
+            "a11y cmdSave role=button name=\"Save\" key=\"Alt+S\" value=\"\" focusable",
+            "a11y cmdCancel role=button name=\"Cancel\" key=\"Alt+C\" value=\"\" focusable",
+            "a11y Command1 role=button name=\"USB Export\" key=\"Alt+U\" value=\"\" focusable"}));
+    EXPECT_EQ(
+        windows[1],
+        (Lines{
+            "a11y txtuser role=text name=\"Login\" key=\"Alt+L\" value=\"bob\" focusable",
+            "a11y txtpass role=text name=\"Password\" key=\"Alt+P\" value=\"**\" focusable "
+            "protected",
+            "a11y txtpass2 role=text name=\"Retype Password\" key=\"Alt+R\" value=\"**\" "
+            "focusable protected",
+            "a11y Command1 role=button name=\"Cancel\" key=\"\" value=\"\" focusable",
+            "a11y Command2 role=button name=\"OK\" key=\"Enter\" value=\"\" focusable default"}));
 }
 
 TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
@@ -272,10 +373,11 @@ TEST_F(QtProgramTest, TheBannerOpensTheWebPageOnce) {
     for (const char16_t c : std::u16string_view(build_settings::kWebsite)) {
         page += static_cast<char>(c);  // an address is ASCII
     }
-    // Space on the focused banner opens nothing; the first click does, the second does not.
-    Expect({"box Ok", "key Picture1 Space", "list", "click Picture1", "click Picture1", "list",
+    // Space on the focused banner opens the page, as a click does; Enter and a click later in
+    // the run open nothing more.
+    Expect({"box Ok", "key Picture1 Space", "list", "key Picture1 Return", "click Picture1", "list",
             "click cmdCancel"},
-           {kNotice, kEmptyList, "web " + page, kEmptyList, "end-process"});
+           {kNotice, "web " + page, kEmptyList, kEmptyList, "end-process"});
 }
 
 // The banner's picture and the window icon are read when first drawn, not at start-up: on a start
@@ -583,7 +685,8 @@ TEST_F(OneCopyTest, ACommandBetweenTheWindowsLoadAndItsSaveIsSeenAtTheSave) {
 
     std::ofstream(Go()) << "";
     const testing::ScenarioRun run = window.Finish();
-    EXPECT_EQ(run.lines, (Lines{List("alice"), question, List("alice|bob"), "end-process"}));
+    EXPECT_EQ(run.lines,
+              (Lines{List("alice"), question, Selected("alice|bob", "bob"), "end-process"}));
     EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s) << "No keeps the command's change";
 }
 

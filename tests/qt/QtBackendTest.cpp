@@ -122,7 +122,9 @@ TEST_F(QtBackendTest, EveryCaptionFitsItsControlEvenWithALargeDesktopFont) {
         form.FitFont();  // as showing it does
         EXPECT_LT(form.Window()->font().pointSizeF(), 14);
         for (const QPushButton* button : form.Window()->findChildren<QPushButton*>()) {
-            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
+            // Measured as it shows: the access key's marker is an underline.
+            const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(shown) + 8, button->width())
                 << button->text().toStdString();
         }
         for (const QLabel* label : form.Window()->findChildren<QLabel*>()) {
@@ -132,7 +134,8 @@ TEST_F(QtBackendTest, EveryCaptionFitsItsControlEvenWithALargeDesktopFont) {
                                  ? box->x() - label->x()
                                  : label->width();
             // Two pixels to spare on each side, both of them after a left-aligned caption.
-            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()) + 4, room)
+            const QString shown = QString(label->text()).remove(QLatin1Char('&'));
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(shown) + 4, room)
                 << label->text().toStdString();
         }
     }
@@ -145,8 +148,8 @@ TEST_F(QtBackendTest, KeyboardOrderFollowsTheTabIndexAndSkipsLabels) {
         std::vector<std::string> order;
     };
     for (const Case& c : {Case{frmMainDescription(),
-                               {"lst", "cmdAdd", "cmdModify", "cmdDelete", "cmdSave", "cmdCancel",
-                                "Command1", "Picture1"}},
+                               {"Picture1", "lst", "cmdAdd", "cmdModify", "cmdDelete", "cmdSave",
+                                "cmdCancel", "Command1"}},
                           Case{frmLoginDescription(),
                                {"txtuser", "txtpass", "txtpass2", "Command1", "Command2"}}}) {
         QtForm form = MakeForm(c.form);
@@ -161,7 +164,8 @@ TEST_F(QtBackendTest, KeyboardOrderFollowsTheTabIndexAndSkipsLabels) {
     }
 }
 
-TEST_F(QtBackendTest, TheFirstControlInKeyboardOrderHasTheFocusWhenTheWindowOpens) {
+// The banner leads the keyboard order, but the list, where the work starts, takes the focus.
+TEST_F(QtBackendTest, TheFirstBoxInKeyboardOrderHasTheFocusWhenTheWindowOpens) {
     QtToolkit toolkit;
     QString focused;
     handler.onLoad = [&](Form& form) {
@@ -365,20 +369,31 @@ TEST_F(QtBackendTest, PasswordBoxesShowStarsAndTakeNoInputMethod) {
     EXPECT_EQ(login->displayText().size(), 40000) << "no length limit, not masked";
 }
 
-TEST_F(QtBackendTest, EnterAndEscActivateNoButton) {
+// Enter presses the focused button, else the default one (drawn as such); Esc the cancel button.
+TEST_F(QtBackendTest, EnterAndEscPressTheDialogsButtons) {
     QtForm dialog = MakeForm(frmLoginDescription());
     dialog.Window()->show();
-    for (QPushButton* button : dialog.Window()->findChildren<QPushButton*>()) {
-        EXPECT_FALSE(button->autoDefault() || button->isDefault()) << button->text().toStdString();
+    EXPECT_TRUE(Find<QPushButton>(dialog, "Command2")->isDefault());
+    EXPECT_FALSE(Find<QPushButton>(dialog, "Command1")->isDefault());
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"txtuser", Qt::Key_Return, "click Command2"},
+        {"txtpass2", Qt::Key_Enter, "click Command2"},
+        {"txtpass", Qt::Key_Escape, "click Command1"},
+        {"Command1", Qt::Key_Return, "click Command1"},
+        {"Command2", Qt::Key_Escape, "click Command1"},
+        {"Command2", Qt::Key_Return, "click Command2"},
+    };
+    for (const Case& c : cases) {
+        handler.events.clear();
+        dialog.Control(c.control)->setFocus();
+        QTest::keyClick(dialog.Control(c.control), c.key);
+        EXPECT_EQ(handler.events, std::vector<std::string>{c.pressed}) << c.control;
     }
-    for (const char* control : {"txtuser", "txtpass", "Command1", "Command2"}) {
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(dialog.Control(control), key);
-        }
-    }
-    EXPECT_TRUE(handler.events.empty());
-    EXPECT_TRUE(dialog.Window()->isVisible());
-    EXPECT_FALSE(dialog.IsClosed());
 }
 
 TEST_F(QtBackendTest, TheUsersCloseIsAskedAboutAndCloseFromAHandlerWaitsForItToReturn) {

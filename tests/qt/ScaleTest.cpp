@@ -19,6 +19,7 @@
 #include "app/FormDescription.h"
 #include "app/qt/QtForm.h"
 #include "app/qt/QtPictureBox.h"
+#include "app/qt/QtText.h"
 #include "app/qt/QtToolkit.h"
 #include "tests/qt/QtTestApplication.h"
 #include "tests/support/CaptionSpare.h"
@@ -73,10 +74,10 @@ void ExpectCaptionRoom(QtForm& form, const FormDescription& description,
     Qt::Alignment alignment = Qt::AlignCenter;
     qreal frame = 0;
     if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
-        text = button->text();
+        text = ToQString(VisibleCaption(button->text().toStdU16String()));
         frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        text = label->text();
+        text = ToQString(VisibleCaption(label->text().toStdU16String()));
         const int inset = label->margin() + std::max(label->indent(), 0);
         face = QRectF(label->contentsRect().translated(box.topLeft().toPoint()))
                    .adjusted(inset, inset, -inset, -inset);

@@ -12,7 +12,14 @@
 //   click <control>        click a control of the topmost window with the mouse
 //   select <item>          click a list item with the mouse
 //   type <control> <text>  empty a text box and type <text> (the rest of the argument) into it
-//   key <control> <key>    press Return, Enter, Escape or Space in a control
+//   key <control> <key>    press Return, Enter, Escape, Space or Delete in a control, or
+//   Alt+<letter> keys <control> <text>  type <text> into a control that has the focus, key by key
+//   double-click <item>    double-click a list item with the mouse
+//   a11y                   print each control of the topmost window as a screen reader finds it
+//                          through Qt's accessibility interface, in keyboard order: one line
+//                          "a11y <control> role=<role> name=<name> key=<access key> value=<value>
+//                          [focusable] [protected] [default] [selected=<item>]"
+//   focus                  print the control that has the keyboard focus
 //   close                  close the topmost window through its close box
 //   end-session            the desktop session ends (log-off): windows close as they are told
 //   shot <form> <file>     save a picture of a window (its client area)
@@ -28,12 +35,14 @@
 // main window closing without that prints "main-window-closed". A command that cannot run within
 // ten seconds prints "timeout: <command>" and exits with 3.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -220,6 +229,18 @@ class Driver {
         if (verb == QLatin1String("key")) {
             return Key(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
         }
+        if (verb == QLatin1String("keys")) {
+            QWidget* control = TopForm()->findChild<QWidget*>(rest.section(QLatin1Char(' '), 0, 0));
+            if (control == nullptr) return Fail(QStringLiteral("no control ") + rest);
+            control->setFocus();
+            QTest::keyClicks(control, rest.section(QLatin1Char(' '), 1));
+            return;
+        }
+        if (verb == QLatin1String("double-click")) return Select(rest, true);
+        if (verb == QLatin1String("a11y")) return PrintAccessible();
+        if (verb == QLatin1String("focus")) {
+            return Print(QStringLiteral("focus ") + NameOf(QApplication::focusWidget()));
+        }
         if (verb == QLatin1String("close")) {
             TopForm()->close();
             return;
@@ -338,13 +359,74 @@ class Driver {
         ClickAt(control, control->rect().center());
     }
 
-    void Select(const QString& item) {
+    static void PrintAccessible() {
+        QWidget* form = TopForm();
+        QWidget* widget = form;
+        while ((widget = widget->nextInFocusChain()) != form) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || widget->window() != form) continue;
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+            if (control == nullptr) {
+                Print(QStringLiteral("a11y ") + widget->objectName() + QStringLiteral(" none"));
+                continue;
+            }
+            const QAccessible::State state = control->state();
+            // Qt's list gives its name for every text: its access key is the one its label binds.
+            QString key = control->text(QAccessible::Accelerator);
+            if (control->role() == QAccessible::List) {
+                key.clear();
+                for (const QLabel* label : form->findChildren<QLabel*>()) {
+                    if (label->buddy() != widget) continue;
+                    key = QKeySequence::mnemonic(label->text()).toString();
+                }
+            }
+            QString line = QStringLiteral("a11y %1 role=%2 name=%3 key=%4 value=%5")
+                               .arg(widget->objectName(), RoleName(control->role()),
+                                    Quoted(control->text(QAccessible::Name)), Quoted(key),
+                                    Quoted(control->text(QAccessible::Value)));
+            if (state.focusable) line += QStringLiteral(" focusable");
+            if (state.passwordEdit) line += QStringLiteral(" protected");
+            if (state.defaultButton) line += QStringLiteral(" default");
+            if (control->role() == QAccessible::List) {
+                QStringList items;
+                QString selected = QStringLiteral("none");
+                for (int i = 0; i < control->childCount(); ++i) {
+                    QAccessibleInterface* item = control->child(i);
+                    items.append(item->text(QAccessible::Name));
+                    if (item->state().selected) selected = item->text(QAccessible::Name);
+                }
+                line += QStringLiteral(" items=[%1] selected=%2")
+                            .arg(items.join(QLatin1Char('|')), selected);
+            }
+            Print(line);
+        }
+    }
+
+    static QString RoleName(QAccessible::Role role) {
+        switch (role) {
+            case QAccessible::Link:
+                return QStringLiteral("link");
+            case QAccessible::List:
+                return QStringLiteral("list");
+            case QAccessible::PushButton:
+                return QStringLiteral("button");
+            case QAccessible::EditableText:
+                return QStringLiteral("text");
+            default:
+                return QString::number(role);
+        }
+    }
+
+    void Select(const QString& item, bool twice = false) {
         auto* list = VisibleForm("frmMain")->findChild<QListView*>(QStringLiteral("lst"));
         const QModelIndexList found = list->model()->match(
             list->model()->index(0, 0), Qt::DisplayRole, item, 1, Qt::MatchExactly);
         if (found.isEmpty()) return Fail(QStringLiteral("no item ") + item);
         list->scrollTo(found.front());
         ClickAt(list->viewport(), list->visualRect(found.front()).center());
+        if (twice) {
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               list->visualRect(found.front()).center());
+        }
     }
 
     void Type(const QString& name, const QString& text) {
@@ -373,9 +455,15 @@ class Driver {
         if (keyName == QLatin1String("Enter")) key = Qt::Key_Enter;
         if (keyName == QLatin1String("Escape")) key = Qt::Key_Escape;
         if (keyName == QLatin1String("Space")) key = Qt::Key_Space;
+        if (keyName == QLatin1String("Delete")) key = Qt::Key_Delete;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (keyName.startsWith(QLatin1String("Alt+")) && keyName.size() == 5) {
+            modifiers = Qt::AltModifier;
+            key = static_cast<Qt::Key>(keyName.back().toUpper().unicode());
+        }
         if (key == Qt::Key_unknown) return Fail(QStringLiteral("unknown key ") + keyName);
         control->setFocus();
-        QTest::keyClick(control, key);
+        QTest::keyClick(control, key, modifiers);
     }
 
     [[noreturn]] static void Fail(const QString& why) {

@@ -36,6 +36,11 @@ std::string List(const std::string& items) {
     return "list [" + items + "] selected=none modify=off delete=off";
 }
 
+// The list after an action on one of its accounts: that account selected.
+std::string Selected(const std::string& items, const std::string& item) {
+    return "list [" + items + "] selected=" + item + " modify=on delete=on";
+}
+
 // An account's Skype profile: a file, and a file in a subfolder.
 void MakeProfile(const fs::path& folder, const std::string& login) {
     fs::create_directories(folder / "chatsync");
@@ -263,7 +268,8 @@ TEST_F(QtUsbExportTest, ALoginThatIsNotAPlainFolderNameGetsNoProfileButKeepsItsR
     // Added in this run and not saved: exported all the same.
     Expect({"click cmdAdd", "type txtuser ../evil", "type txtpass e", "type txtpass2 e",
             "click Command2", "list", "click Command1", "box Ok", "list", "click cmdCancel"},
-           {List("../evil|alice"), Closing(), List("../evil|alice"), "end-process"});
+           {Selected("../evil|alice", "../evil"), Closing(), Selected("../evil|alice", "../evil"),
+            "end-process"});
     EXPECT_EQ(ExportedEntries(), Joined(SourceEntries(), ProfileEntries("alice")));
     EXPECT_EQ(ExportedAccounts(), (Logins{{u"alice", u"a"}, {u"../evil", u"e"}}));
     EXPECT_EQ(Snapshot(appData / "evil"), evil);

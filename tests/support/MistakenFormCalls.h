@@ -38,8 +38,8 @@ inline void ExpectMistakenCallsIgnored(Form& form) {
         EXPECT_EQ(form.ListItem(notAList, 0), u"");
         EXPECT_EQ(form.ListSelectedIndex(notAList), -1);
     }
-    EXPECT_EQ(form.Text("cmdSave"), u"Save");
-    EXPECT_EQ(form.Text("Label1"), u"Following accounts are stored:");
+    EXPECT_EQ(form.Text("cmdSave"), u"&Save");
+    EXPECT_EQ(form.Text("Label1"), u"&Following accounts are stored:");
     for (const char* noText : {"lst", "Picture1"}) {
         SCOPED_TRACE(noText);
         form.SetText(noText, u"x");

@@ -10,7 +10,8 @@ namespace orvane::testing {
 ScriptedForm::ScriptedForm(const FormDescription& description) {
     for (const ControlDescription& control : description.controls) {
         controls_[std::string(control.name)] =
-            Control{control.kind, std::u16string(control.caption), control.enabled, {}, -1};
+            Control{std::string(control.name), control.kind, std::u16string(control.caption),
+                    control.enabled,           {},           -1};
     }
 }
 

@@ -47,20 +47,23 @@ class ScriptedForm : public Form {
     bool IsEnabled(std::string_view control);
     void ListClear(std::string_view list) override;
     void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
-    int ListCount(std::string_view list);
+    int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;
     void Close() override { closed = true; }
+    void Focus(std::string_view control) override { focused = std::string(Find(control).name); }
 
     // What a person does: the selection change reaches the handler as a click of the list.
     void UserSelects(FormHandler& handler, const std::u16string& item);
     std::vector<std::u16string> Items();
 
     bool closed = false;
+    std::string focused;  // the control last given the focus by the handlers; empty for none
 
   private:
     struct Control {
+        std::string name;
         ControlKind kind;
         std::u16string text;
         bool enabled = true;

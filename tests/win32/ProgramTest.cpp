@@ -93,6 +93,16 @@ class ProgramTest : public ::testing::Test {
     }
 
     static bool ListShows(HWND main, const Items& items) { return ListItems(main) == items; }
+    // After an action on the list: `item` selected, as a click would, and the focus on the list.
+    bool SelectedInFocusedList(HWND main, const std::wstring& item) {
+        return WaitUntil([&] {
+            const Items items = ListItems(main);
+            const int at = ListSelection(main);
+            return at >= 0 && static_cast<std::size_t>(at) < items.size() &&
+                   items[static_cast<std::size_t>(at)] == item && IsEnabled(main, "cmdModify") &&
+                   program.FocusedWindow() == Control(main, "lst");
+        });
+    }
     static bool NothingSelected(HWND main) {
         return ListSelection(main) == -1 && !IsEnabled(main, "cmdModify") &&
                !IsEnabled(main, "cmdDelete");
@@ -268,7 +278,9 @@ void ExpectDrawnAsDescribed(HWND form, const FormDescription& description,
                 EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
                                  "Button");
                 EXPECT_EQ(TextOf(window), Wide(control.caption));
-                EXPECT_EQ(controlStyle & BS_TYPEMASK, BS_PUSHBUTTON) << "no default button";
+                EXPECT_EQ(controlStyle & BS_TYPEMASK, control.name == description.defaultButton
+                                                          ? BS_DEFPUSHBUTTON
+                                                          : BS_PUSHBUTTON);
                 break;
             case ControlKind::TextBox:
             case ControlKind::PasswordBox: {
@@ -370,7 +382,7 @@ TEST_F(ProgramTest, AddedAccountsAreListedSortedAndSavedInTheOrderAdded) {
     EXPECT_TRUE(WaitUntil([&] {
         return ListShows(main, {L"alice", L"Anna", L"bob", L"Zed"});
     })) << "list not refilled in sorted order";
-    EXPECT_TRUE(NothingSelected(main));
+    EXPECT_TRUE(SelectedInFocusedList(main, L"alice")) << "the account last added";
 
     Click(main, "cmdSave");
     EXPECT_EQ(program.WaitForExit(), 0u);
@@ -521,7 +533,7 @@ TEST_F(ProgramTest, AFewThousandAccountsAreListedInTheSystemListsOwnOrder) {
                LowerCaseLogin(selected);
     }));
     const Items afterDelete = SortedBySystemList(left);
-    EXPECT_TRUE(WaitUntil([&] { return NothingSelected(main); }));
+    EXPECT_TRUE(SelectedInFocusedList(main, afterDelete.front())) << "the next one";
     ExpectOrderOfTheSystemList(ListItems(main), afterDelete, left);
     Click(main, "cmdCancel");
     EXPECT_EQ(program.WaitForExit(), 0u);
@@ -542,13 +554,13 @@ TEST_F(ProgramTest, ModifyAndDeleteActOnTheSelectedAccount) {
     Click(dialog, "Command2");
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
     EXPECT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"Bobby", L"carl"}); }));
-    EXPECT_TRUE(WaitUntil([&] { return NothingSelected(main); }));
+    EXPECT_TRUE(SelectedInFocusedList(main, L"Bobby"));
 
     ASSERT_TRUE(SelectItem(main, L"Anna"));
     ASSERT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdDelete"); }));
     Click(main, "cmdDelete");
     EXPECT_TRUE(WaitUntil([&] { return ListShows(main, {L"Bobby", L"carl"}); }));
-    EXPECT_TRUE(WaitUntil([&] { return NothingSelected(main); }));
+    EXPECT_TRUE(SelectedInFocusedList(main, L"Bobby")) << "the next one";
     EXPECT_FALSE(program.MessageBoxNow().has_value()) << "Delete asks nothing";
 
     Click(main, "cmdSave");
@@ -778,40 +790,122 @@ TEST_F(ProgramTest, BannerOpensTheWebPageOncePerRun) {
     DeleteFileW(log.c_str());
 }
 
-// Tab walks the dialog's boxes and buttons; Enter and Esc press neither button anywhere.
-TEST_F(ProgramTest, KeyboardMovesFocusButEnterAndEscPressNothing) {
-    HWND main = StartWith(program, {{u"Anna", u"a1"}, {u"bob", u"b1"}});
+// An access key as the keyboard gives it with Alt held: the character, as a system key.
+void PressAltKey(HWND window, wchar_t letter) {
+    PostMessageW(window, WM_SYSCHAR, letter, static_cast<LPARAM>(1 | (1 << 29)));
+}
+
+void TypeInto(HWND window, const std::wstring& text) {
+    for (const wchar_t c : text) PostMessageW(window, WM_CHAR, c, 1);
+}
+
+// The keyboard alone: Tab walks each window in the order it is drawn, typing selects in the
+// list, Delete deletes and selects the next, Enter and a double click modify, Alt with a key
+// presses its button or moves to its box, Enter is OK and Esc Cancel in the dialog, and Esc in
+// the main window asks as its close box does.
+TEST_F(ProgramTest, TheKeyboardAloneWorksBothWindows) {
+    HWND main =
+        StartWith(program, {{u"carl", u"c"}, {u"bob", u"b"}, {u"anna", u"a"}, {u"bert", u"t"}});
     HWND list = Control(main, "lst");
     ASSERT_TRUE(WaitUntil([&] { return program.FocusedWindow() == list; }));
-    for (const int key : {VK_RETURN, VK_ESCAPE, VK_DOWN}) PressKey(list, key);
-    // The arrow key, posted last, selects an item: the keys before it have been handled.
-    ASSERT_TRUE(WaitUntil([&] { return ListSelection(main) >= 0; }));
-    EXPECT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdModify"); }))
-        << "a selection by keyboard counts as a click of the list";
-    EXPECT_FALSE(program.MessageBoxNow().has_value());
-    EXPECT_EQ(WaitForSingleObject(program.Process(), 0), WAIT_TIMEOUT) << "Esc ended the program";
+    const auto focusIs = [&](HWND form, std::string_view name) {
+        return WaitUntil([&] { return program.FocusedWindow() == Control(form, name); });
+    };
+    const auto selected = [&](const std::wstring& item) {
+        return WaitUntil([&] {
+            const Items items = ListItems(main);
+            const int at = ListSelection(main);
+            return at >= 0 && static_cast<std::size_t>(at) < items.size() &&
+                   items[static_cast<std::size_t>(at)] == item && IsEnabled(main, "cmdModify");
+        });
+    };
 
-    HWND dialog = OpenDialog(main, "cmdAdd");
-    const std::string_view order[] = {"txtuser",  "txtpass",  "txtpass2",
-                                      "Command1", "Command2", "txtuser"};
-    ASSERT_TRUE(WaitUntil([&] { return program.FocusedWindow() == Control(dialog, order[0]); }));
-    for (std::size_t i = 1; i < std::size(order); ++i) {
+    const std::string_view mainOrder[] = {"cmdAdd",    "cmdModify", "cmdDelete", "cmdSave",
+                                          "cmdCancel", "Command1",  "Picture1",  "lst"};
+    TypeInto(list, L"bo");
+    ASSERT_TRUE(selected(L"bob")) << "typing selects by the first letters";
+    for (const std::string_view name : mainOrder) {
         PressKey(program.FocusedWindow(), VK_TAB);
-        EXPECT_TRUE(WaitUntil([&] { return program.FocusedWindow() == Control(dialog, order[i]); }))
-            << "Tab did not reach " << order[i];
+        EXPECT_TRUE(focusIs(main, name)) << "Tab did not reach " << name;
     }
 
-    HWND login = Control(dialog, "txtuser");
-    for (const int key : {VK_RETURN, VK_ESCAPE}) PressKey(login, key);
-    PostMessageW(login, WM_CHAR, L'x', 1);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(login) == L"x"; }));
-    EXPECT_FALSE(program.MessageBoxNow().has_value()) << "Enter pressed OK";
-    EXPECT_TRUE(IsWindow(dialog)) << "Esc pressed Cancel";
+    // Enter on a focused button presses it; the focus comes back to the list after.
+    PressKey(list, VK_TAB);
+    ASSERT_TRUE(focusIs(main, "cmdAdd"));
+    PressKey(Control(main, "cmdAdd"), VK_RETURN);
+    HWND added = program.WaitForDialog();
+    ASSERT_NE(added, nullptr);
+    PressKey(Control(added, "txtuser"), VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(added); }));
+    EXPECT_TRUE(selected(L"bob"));
+    EXPECT_TRUE(focusIs(main, "lst"));
 
-    Click(dialog, "Command1");
+    PressKey(list, VK_DELETE);
+    ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"anna", L"bert", L"carl"}); }));
+    EXPECT_TRUE(selected(L"carl")) << "the next account is selected";
+
+    PressKey(list, VK_RETURN);
+    HWND dialog = program.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(Control(dialog, "txtuser")), L"carl");
+    const std::string_view dialogOrder[] = {"txtpass", "txtpass2", "Command1", "Command2",
+                                            "txtuser"};
+    ASSERT_TRUE(focusIs(dialog, "txtuser"));
+    for (const std::string_view name : dialogOrder) {
+        PressKey(program.FocusedWindow(), VK_TAB);
+        EXPECT_TRUE(focusIs(dialog, name)) << "Tab did not reach " << name;
+    }
+    PressAltKey(program.FocusedWindow(), L'r');
+    EXPECT_TRUE(focusIs(dialog, "txtpass2")) << "Alt+R moves to the retype box";
+    PressKey(program.FocusedWindow(), VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "Esc cancels";
+    EXPECT_TRUE(selected(L"carl"));
+    EXPECT_TRUE(focusIs(main, "lst"));
+
+    // A double click opens Modify; Enter in a box presses OK, with its checks.
+    RECT box{};
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&box));
+    const LPARAM centre = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageW(list, WM_LBUTTONUP, 0, centre);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, centre);
+    PostMessageW(list, WM_LBUTTONUP, 0, centre);
+    dialog = program.WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(Control(dialog, "txtuser")), L"anna");
+    Fill(dialog, L"anne", L"x", L"y");
+    PressKey(Control(dialog, "txtpass2"), VK_RETURN);
+    ExpectWarning(dialog, L"The passwords did not match.");
+    Type(dialog, "txtpass2", L"x");
+    PressKey(Control(dialog, "txtpass2"), VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
-    Click(main, "cmdCancel");
+    EXPECT_TRUE(selected(L"anne")) << "the changed account is selected";
+
+    PressAltKey(list, L'a');
+    dialog = program.WaitForDialog();
+    ASSERT_NE(dialog, nullptr) << "Alt+A presses Add";
+    PressKey(Control(dialog, "txtuser"), VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+
+    PressKey(list, VK_ESCAPE);
+    const auto question = program.WaitForMessageBox();
+    ASSERT_TRUE(question.has_value()) << "Esc asks as the close box does";
+    EXPECT_EQ(question->text, L"Save Settings?");
+    ASSERT_TRUE(program.Answer(*question, IDNO));
     EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(settings::StoredAccounts(),
+              (Accounts{{u"carl", u"c"}, {u"bob", u"b"}, {u"anna", u"a"}, {u"bert", u"t"}}));
+
+    // Alt+S saves what the keys changed.
+    ProgramDriver again;
+    main = StartWith(again, {{u"anna", u"a"}, {u"bob", u"b"}});
+    list = Control(main, "lst");
+    TypeInto(list, L"b");
+    ASSERT_TRUE(WaitUntil([&] { return ListSelection(main) == 1; }));
+    PressKey(list, VK_DELETE);
+    PressAltKey(list, L's');
+    EXPECT_EQ(again.WaitForExit(), 0u);
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"anna", u"a"}}));
 }
 
 // Two windows on one user's settings: the later save would silently replace the earlier one's
