@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -425,6 +426,28 @@ TEST_F(CommandTest, ImportNamesTwentyFaultsCountsTheRestAndSaysOneAccount) {
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(one.out, "1 account imported.\n");
     EXPECT_EQ(StoredRows(), kAliceOnly);
+}
+
+// The bash completion of remove offers the saved logins, quoted for the shell, from list.
+TEST_F(CommandTest, BashCompletesRemoveWithTheSavedLogins) {
+    Seed({{u"alice", u"a"}, {u"al bob", u"b"}, {u"carol", u"c"}});
+    const auto complete = [](const std::string& words, int current) {
+        const std::string command = "bash -c 'source \"$1\"; COMP_WORDS=(\"$2\" " + words +
+                                    "); COMP_CWORD=" + std::to_string(current) +
+                                    "; _orvane_config; printf \"%s\\n\" \"${COMPREPLY[@]}\"' _ " +
+                                    ORVANE_COMPLETION + " " + ORVANE_PROGRAM;
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+            ::pclose(pipe);
+        }
+        return out;
+    };
+    EXPECT_EQ(complete("remove al", 2), "alice\nal\\ bob\n");
+    EXPECT_EQ(complete("remove \"\"", 2), "alice\nal\\ bob\ncarol\n");
+    EXPECT_EQ(complete("remove --h", 2), "--help\n");
+    EXPECT_EQ(complete("remove alice x", 3), "\n");
 }
 
 // The reminder to turn off Skype's own sign-in helps where accounts are being added, not where
