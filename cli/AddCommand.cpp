@@ -1,4 +1,6 @@
 // add LOGIN: one account, its password typed twice without echo, or one line of standard input.
+#include <variant>
+
 #include "app/frmLogin.h"
 #include "cli/AccountRules.h"
 #include "cli/CommandFailure.h"
@@ -15,26 +17,34 @@ struct Passwords {
     std::u16string password, retyped;
 };
 
+// Why no password was read: input that ended, or a line in no encoding the console knows.
+std::u16string NothingRead(const InputLine& line) {
+    return line.outcome == InputLine::Outcome::NotText
+               ? u"No password was read: the line is not UTF-8 text."
+               : u"No password was read: standard input ended.";
+}
+
 // Never from an argument or the environment, where other users' tools could see it.
-std::optional<Passwords> ReadPasswords(CommandConsole& console) {
+std::variant<Passwords, std::u16string> ReadPasswords(CommandConsole& console) {
     if (!console.InputIsTerminal()) {
-        std::optional<std::u16string> line = console.ReadInputLine();
-        if (!line) return std::nullopt;
-        return Passwords{*line, *line};
+        InputLine line = console.ReadInputLine();
+        if (line.outcome != InputLine::Outcome::Read) return NothingRead(line);
+        return Passwords{line.text, line.text};
     }
-    std::optional<std::u16string> password = console.ReadHiddenLine(u"Password: ");
-    if (!password) return std::nullopt;
-    std::optional<std::u16string> retyped = console.ReadHiddenLine(u"Retype Password: ");
-    if (!retyped) return std::nullopt;
-    return Passwords{std::move(*password), std::move(*retyped)};
+    InputLine password = console.ReadHiddenLine(u"Password: ");
+    if (password.outcome != InputLine::Outcome::Read) return NothingRead(password);
+    InputLine retyped = console.ReadHiddenLine(u"Retype Password: ");
+    if (retyped.outcome != InputLine::Outcome::Read) return NothingRead(retyped);
+    return Passwords{std::move(password.text), std::move(retyped.text)};
 }
 
 int RunAdd(CommandContext& context) {
     const std::u16string login = TrimSpaces(context.operands[0]);
     // Checked before the password is asked for: nothing to type in vain.
     if (login.empty()) return Fail(context, kLoginMissing);
-    std::optional<Passwords> typed = ReadPasswords(context.services.console);
-    if (!typed) return Fail(context, u"No password was read: standard input ended.");
+    auto read = ReadPasswords(context.services.console);
+    if (const auto* nothing = std::get_if<std::u16string>(&read)) return Fail(context, *nothing);
+    Passwords* typed = &std::get<Passwords>(read);
     if (const std::u16string fault = NewAccountFault(login, typed->password, typed->retyped);
         !fault.empty()) {
         return Fail(context, fault);
@@ -62,6 +72,7 @@ const CommandSpec kAddCommand{
     u"account of the same login (letter case ignored) saved already.\n",
     1,
     false,
-    &RunAdd};
+    &RunAdd,
+    true};
 
 }  // namespace orvane

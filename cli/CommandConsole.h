@@ -7,6 +7,17 @@
 
 namespace orvane {
 
+// One line read for a password: its text, or why there is none.
+struct InputLine {
+    enum class Outcome {
+        Read,     // `text` holds the line without its line end
+        Ended,    // input ended, or failed, before anything was read
+        NotText,  // bytes were read, but in no encoding the console reads lines in
+    };
+    Outcome outcome = Outcome::Ended;
+    std::u16string text;
+};
+
 class CommandConsole {
   public:
     virtual ~CommandConsole() = default;
@@ -20,14 +31,15 @@ class CommandConsole {
     virtual bool InputIsTerminal() = 0;
 
     // Shows `prompt` on the terminal and reads one line without showing what is typed; the
-    // terminal is set back however the reading ends. nullopt when input ended or failed.
-    virtual std::optional<std::u16string> ReadHiddenLine(const std::u16string& prompt) = 0;
+    // terminal is set back however the reading ends.
+    virtual InputLine ReadHiddenLine(const std::u16string& prompt) = 0;
 
-    // One line of standard input without its line end (LF, or CR LF); nullopt when input ended
-    // before anything was read, or was not text.
-    virtual std::optional<std::u16string> ReadInputLine() = 0;
+    // One line of standard input without its line end (LF, or CR LF): UTF-8, or on Windows the
+    // console's code page when it is not UTF-8.
+    virtual InputLine ReadInputLine() = 0;
 
-    // The bytes of a whole file; nullopt when it cannot be read.
+    // The bytes of a whole file; nullopt when it cannot be read to its end (a folder, a device,
+    // a read that fails).
     virtual std::optional<std::string> ReadWholeFile(const std::u16string& path) = 0;
 
     // `path` made absolute from the current folder, unchanged when it is already.

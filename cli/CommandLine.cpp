@@ -1,8 +1,12 @@
 // Parsing the command line and dispatching through the table of commands.
 #include "cli/CommandLine.h"
 
+#include <exception>
+
 #include "BuildSettings.h"
+#include "cli/CommandFailure.h"
 #include "platform/ProcessControl.h"
+#include "store/StoredSettings.h"
 
 namespace orvane {
 
@@ -58,6 +62,8 @@ int Overview(CommandServices& services) {
         u"  --help                   Shows this help (after a command: that command's).\n"
         u"  --version                Shows the version.\n\n";
     text += kCsvWarning;
+    text += u"\n";
+    text += services.storePlace;
     text +=
         u"\nExit status: 0 done; 1 the work failed (a check, the store, a file); 2 the "
         u"command line was not understood.\n\nExamples:\n";
@@ -100,8 +106,12 @@ int RunCommandLine(const std::vector<std::u16string>& arguments, CommandServices
     }
     if (first == u"help") {
         const CommandSpec* command = FindCommand(arguments[1]);
-        if (command == nullptr || arguments.size() > 2) {
+        if (command == nullptr) {
             return UsageFault(services, u"no help for '" + arguments[1] + u"': unknown command.");
+        }
+        if (arguments.size() > 2) {
+            return UsageFault(
+                services, u"'help' takes one command; it does not take '" + arguments[2] + u"'.");
         }
         return CommandHelp(services, *command);
     }
@@ -136,7 +146,13 @@ int RunCommandLine(const std::vector<std::u16string>& arguments, CommandServices
         return UsageFault(services, u"'" + first + u"' does not take '" +
                                         context.operands[command->operands] + u"'.");
     }
-    return command->run(context);
+    if (!command->remindsOfSkypeSignIn) messages.PassOver(kFirstRunNotice);
+    // Whatever a command meets, it ends with a status of its own, never by an abort.
+    try {
+        return command->run(context);
+    } catch (const std::exception&) {
+        return Fail(context, u"The command stopped on an unexpected error. Nothing more was done.");
+    }
 }
 
 std::span<const CommandSpec* const> Commands() {

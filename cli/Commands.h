@@ -25,6 +25,8 @@ struct CommandServices {
     std::function<std::unique_ptr<FileSystemApi>(MessageBoxApi& messages)> openFiles;
     // How the user starts the program: orvane-config, Orvane_Config.
     std::u16string programName;
+    // Where the accounts are kept, as the help says it: one or more sentences, each line ended.
+    std::u16string storePlace;
 };
 
 struct CommandContext {
@@ -42,6 +44,9 @@ struct CommandSpec {
     std::size_t operands;
     bool acceptsReplace;
     int (*run)(CommandContext& context);  // returns the exit status
+    // Whether the reminder to turn off Skype's own sign-in is shown on an empty store: only
+    // where accounts are being set up.
+    bool remindsOfSkypeSignIn = false;
 };
 
 extern const CommandSpec kListCommand;

@@ -2,6 +2,8 @@
 // question is answered No, so that where the window would ask, the command changes nothing.
 #pragma once
 
+#include <string>
+
 #include "cli/CommandConsole.h"
 #include "platform/MessageBoxApi.h"
 
@@ -17,9 +19,14 @@ class ConsoleMessages final : public MessageBoxApi {
     // Whether a warning or a question came since the last call: the work did not go as asked.
     bool TakeTrouble();
 
+    // Leaves a message of exactly this text unshown from now on: one that helps in the window
+    // but not in this command.
+    void PassOver(std::u16string text) { passedOver_ = std::move(text); }
+
   private:
     CommandConsole& console_;
     bool trouble_ = false;
+    std::u16string passedOver_;
 };
 
 }  // namespace orvane

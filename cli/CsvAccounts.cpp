@@ -1,6 +1,7 @@
 // A small RFC 4180 reader: records of fields, each record with its first line.
 #include "cli/CsvAccounts.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "cli/Utf8Text.h"
@@ -14,13 +15,29 @@ struct Record {
     std::vector<std::string> fields;
 };
 
-// Splits the whole text into records; a fault names the line it was found on.
-std::variant<std::vector<Record>, CsvFault> SplitRecords(std::string_view text) {
+// Past the line end that closes a record gone wrong, so that the reading goes on with the next.
+void SkipRestOfLine(std::string_view text, std::size_t& i, std::size_t& line) {
+    while (i < text.size() && text[i] != '\n') ++i;
+    if (i < text.size()) {
+        ++i;
+        ++line;
+    }
+}
+
+bool AtRecordEnd(std::string_view text, std::size_t i) {
+    return i >= text.size() || text[i] == '\n' ||
+           (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+}
+
+// Splits the whole text into records; a record whose form is wrong becomes a fault naming the
+// line it was found on, and the reading goes on at the next line.
+std::vector<Record> SplitRecords(std::string_view text, std::vector<CsvFault>& faults) {
     std::vector<Record> records;
     std::size_t line = 1;
     std::size_t i = 0;
     while (i < text.size()) {
         Record record{line, {}};
+        bool wrong = false;
         for (;;) {
             std::string field;
             if (i < text.size() && text[i] == '"') {
@@ -28,7 +45,9 @@ std::variant<std::vector<Record>, CsvFault> SplitRecords(std::string_view text) 
                 ++i;
                 for (;;) {
                     if (i >= text.size()) {
-                        return CsvFault{opened, u"a quoted field is not closed."};
+                        // Everything after the quote is inside it: nothing more can be read.
+                        faults.push_back({opened, u"a quoted field is not closed."});
+                        return records;
                     }
                     const char c = text[i++];
                     if (c == '"') {
@@ -42,17 +61,20 @@ std::variant<std::vector<Record>, CsvFault> SplitRecords(std::string_view text) 
                     if (c == '\n') ++line;
                     field.push_back(c);
                 }
-                if (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-                    !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-                    return CsvFault{line, u"a quoted field goes on after its closing quote."};
+                if (i < text.size() && text[i] != ',' && !AtRecordEnd(text, i)) {
+                    faults.push_back({line, u"a quoted field goes on after its closing quote."});
+                    wrong = true;
+                    break;
                 }
             } else {
-                while (i < text.size() && text[i] != ',' && text[i] != '\n' &&
-                       !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
-                    if (text[i] == '"') {
-                        return CsvFault{line, u"a field that is not quoted holds a quote."};
-                    }
+                while (i < text.size() && text[i] != ',' && !AtRecordEnd(text, i)) {
+                    if (text[i] == '"') break;
                     field.push_back(text[i++]);
+                }
+                if (i < text.size() && text[i] == '"') {
+                    faults.push_back({line, u"a field that is not quoted holds a quote."});
+                    wrong = true;
+                    break;
                 }
             }
             record.fields.push_back(std::move(field));
@@ -61,6 +83,10 @@ std::variant<std::vector<Record>, CsvFault> SplitRecords(std::string_view text) 
                 continue;
             }
             break;
+        }
+        if (wrong) {
+            SkipRestOfLine(text, i, line);
+            continue;
         }
         if (i < text.size() && text[i] == '\r') ++i;
         if (i < text.size() && text[i] == '\n') {
@@ -78,28 +104,39 @@ std::variant<std::vector<Record>, CsvFault> SplitRecords(std::string_view text) 
 
 }  // namespace
 
-std::variant<std::vector<CsvAccount>, CsvFault> ReadCsvAccounts(std::string_view bytes) {
+CsvRead ReadCsvAccounts(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    auto split = SplitRecords(bytes);
-    if (auto* fault = std::get_if<CsvFault>(&split)) return *fault;
-    const std::vector<Record>& records = std::get<std::vector<Record>>(split);
+    CsvRead read;
+    const std::vector<Record> records = SplitRecords(bytes, read.faults);
 
-    if (records.empty() || records[0].fields != std::vector<std::string>{"login", "password"}) {
-        return CsvFault{1, u"the first line must be the header login,password."};
+    std::size_t first = 0;
+    if (!records.empty() && records[0].line == 1) {
+        first = 1;
+        if (records[0].fields != std::vector<std::string>{"login", "password"}) {
+            read.faults.push_back({1, u"the first line must be the header login,password."});
+        }
+    } else if (read.faults.empty() || read.faults.front().line != 1) {
+        read.faults.push_back({1, u"the first line must be the header login,password."});
     }
-    std::vector<CsvAccount> accounts;
-    accounts.reserve(records.size() - 1);
-    for (std::size_t r = 1; r < records.size(); ++r) {
+    read.accounts.reserve(records.size() - std::min(records.size(), first));
+    for (std::size_t r = first; r < records.size(); ++r) {
         const Record& record = records[r];
         if (record.fields.size() != 2) {
-            return CsvFault{record.line, u"a row must have two fields, login and password."};
+            read.faults.push_back(
+                {record.line, u"a row must have two fields, login and password."});
+            continue;
         }
         std::optional<std::u16string> login = DecodeUtf8(record.fields[0]);
         std::optional<std::u16string> password = DecodeUtf8(record.fields[1]);
-        if (!login || !password) return CsvFault{record.line, u"the row is not UTF-8 text."};
-        accounts.push_back({record.line, std::move(*login), std::move(*password)});
+        if (!login || !password) {
+            read.faults.push_back({record.line, u"the row is not UTF-8 text."});
+            continue;
+        }
+        read.accounts.push_back({record.line, std::move(*login), std::move(*password)});
     }
-    return accounts;
+    std::stable_sort(read.faults.begin(), read.faults.end(),
+                     [](const CsvFault& a, const CsvFault& b) { return a.line < b.line; });
+    return read;
 }
 
 }  // namespace orvane

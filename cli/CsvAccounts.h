@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace orvane {
@@ -19,10 +18,18 @@ struct CsvFault {
     std::u16string text;
 };
 
+// The rows that read, and every fault of the file's form, in the order of their lines.
+struct CsvRead {
+    std::vector<CsvAccount> accounts;
+    std::vector<CsvFault> faults;
+};
+
 // Reads `bytes`: UTF-8, an optional byte-order mark, records ended by CR LF or LF (the last one
 // may lack it), fields quoted or not, a quote inside a quoted field doubled. The first record
 // must be the header `login,password`; every other one must have exactly two fields. A blank
-// last line is no record. Checks only the form: the accounts' own rules are the caller's.
-std::variant<std::vector<CsvAccount>, CsvFault> ReadCsvAccounts(std::string_view bytes);
+// last line is no record. A record gone wrong is a fault and the reading goes on at the next
+// line; a quote never closed ends it. Checks only the form: the accounts' own rules are the
+// caller's.
+CsvRead ReadCsvAccounts(std::string_view bytes);
 
 }  // namespace orvane

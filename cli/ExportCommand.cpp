@@ -51,6 +51,7 @@ const CommandSpec kExportCommand{
     u"folder is made all the same.\n",
     1,
     true,
-    &RunExport};
+    &RunExport,
+    false};
 
 }  // namespace orvane

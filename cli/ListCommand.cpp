@@ -32,6 +32,7 @@ const CommandSpec kListCommand{
     u"Passwords are never printed.\n",
     0,
     false,
-    &RunList};
+    &RunList,
+    false};
 
 }  // namespace orvane

@@ -35,6 +35,7 @@ const CommandSpec kRemoveCommand{
     u"nothing, when there is none.\n",
     1,
     false,
-    &RunRemove};
+    &RunRemove,
+    false};
 
 }  // namespace orvane

@@ -69,6 +69,13 @@ enum class FolderAccess {
     Writable,  // a new entry was made in it, and removed again
 };
 
+// What HoldFolder found at the path it was given.
+enum class FolderHold {
+    Held,        // a folder, now held by its own handle
+    Missing,     // nothing: every write inside the path fails until the hold is released
+    NotAFolder,  // a link, a file or anything else than a plain folder: nothing is held
+};
+
 class FileSystemApi {
   public:
     virtual ~FileSystemApi() = default;
@@ -125,6 +132,20 @@ class FileSystemApi {
     // passed over goes to `operation.leftOut`. 0 on success, non-zero on any failure or entry
     // passed over. Never throws.
     virtual std::int32_t FileOperation(const ShellFileOperation& operation) = 0;
+
+    // Holds the folder at `path` by a handle of its own until ReleaseFolder, so that the writes
+    // into it (MakeFolder, WriteFileBytes, a copy's target) reach that folder and nothing put in
+    // its place: on Linux each goes through the held descriptor and never follows a link below
+    // it; on Windows the held folder cannot be renamed, and each write is made only once the
+    // path is found to lead to it still. A link at `path` is never followed. Never throws.
+    virtual FolderHold HoldFolder(const std::u16string& path) = 0;
+
+    // False once the held folder is no longer at its path: moved away, removed, or with a link
+    // or anything else in its place. True when no folder is held, or the hold found nothing.
+    virtual bool HeldFolderInPlace() = 0;
+
+    // Ends the hold; writes go by their paths again.
+    virtual void ReleaseFolder() = 0;
 };
 
 }  // namespace orvane

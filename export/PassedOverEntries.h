@@ -49,6 +49,9 @@ class PassedOverEntries final : public FileSystemApi {
     }
     void Sleep(std::uint32_t milliseconds) override { files_.Sleep(milliseconds); }
     std::int32_t FileOperation(const ShellFileOperation& operation) override;
+    FolderHold HoldFolder(const std::u16string& path) override { return files_.HoldFolder(path); }
+    bool HeldFolderInPlace() override { return files_.HeldFolderInPlace(); }
+    void ReleaseFolder() override { files_.ReleaseFolder(); }
 
   private:
     FileSystemApi& files_;

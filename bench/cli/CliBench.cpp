@@ -32,8 +32,8 @@ class NullConsole final : public CommandConsole {
     }
     void WriteError(const std::u16string& text) override { WriteOut(text); }
     bool InputIsTerminal() override { return false; }
-    std::optional<std::u16string> ReadHiddenLine(const std::u16string&) override { return {}; }
-    std::optional<std::u16string> ReadInputLine() override { return {}; }
+    InputLine ReadHiddenLine(const std::u16string&) override { return {}; }
+    InputLine ReadInputLine() override { return {}; }
     std::optional<std::string> ReadWholeFile(const std::u16string& path) override {
         std::ifstream file(std::string(path.begin(), path.end()), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
@@ -83,9 +83,11 @@ const Folder& TheFolder() {
 
 int Run(const std::vector<std::u16string>& arguments) {
     NullConsole console;
-    CommandServices services{console, [] { return OpenPlatformRegistry(); },
+    CommandServices services{console,
+                             [] { return OpenPlatformRegistry(); },
                              [](MessageBoxApi&) { return OpenPlatformFileSystem(); },
-                             u"orvane-config"};
+                             u"orvane-config",
+                             {}};
     return RunCommandLine(arguments, services);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/linux/TerminalConsole.h"
 #include "export/PlatformFileSystem.h"
 #include "platform/PlatformRegistry.h"
+#include "platform/linux/StorePaths.h"
 #include "platform/linux/Utf8.h"
 
 namespace orvane {
@@ -30,6 +31,15 @@ class MessagesFeedback final : public ShellFeedback {
     MessageBoxApi& messages_;
 };
 
+// Where the store is, for the help: the file itself, and the variable that puts it elsewhere.
+std::u16string StorePlace() {
+    const std::string file = UserStorePath();
+    std::u16string text = file.empty() ? u"No home folder was found to keep the accounts in.\n"
+                                       : u"The accounts are kept in " + NameFromUtf8(file) + u".\n";
+    text += u"Set ORVANE_USER_STORE to the full path of a file to keep them there instead.\n";
+    return text;
+}
+
 }  // namespace
 
 int RunCommandProgram(int argc, char** argv) {
@@ -44,7 +54,7 @@ int RunCommandProgram(int argc, char** argv) {
                                  options.feedback = feedback.get();
                                  return OpenPlatformFileSystem(options);
                              },
-                             u"orvane-config"};
+                             u"orvane-config", StorePlace()};
     return RunCommandLine(arguments, services);
 }
 

@@ -1,11 +1,13 @@
 // Standard input and output as UTF-8; a password typed with the terminal's echo off.
 #include "cli/linux/TerminalConsole.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -56,6 +58,13 @@ std::optional<std::string> ReadLineBytes() {
     return line;
 }
 
+InputLine AsText(const std::optional<std::string>& line) {
+    if (!line) return {};
+    std::optional<std::u16string> text = DecodeUtf8(*line);
+    if (!text) return {InputLine::Outcome::NotText, {}};
+    return {InputLine::Outcome::Read, std::move(*text)};
+}
+
 }  // namespace
 
 void TerminalConsole::WriteOut(const std::u16string& text) { WriteAll(1, EncodeUtf8(text)); }
@@ -64,8 +73,8 @@ void TerminalConsole::WriteError(const std::u16string& text) { WriteAll(2, Encod
 
 bool TerminalConsole::InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-std::optional<std::u16string> TerminalConsole::ReadHiddenLine(const std::u16string& prompt) {
-    if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return std::nullopt;
+InputLine TerminalConsole::ReadHiddenLine(const std::u16string& prompt) {
+    if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return {};
     struct sigaction previous[std::size(kEndingSignals)];
     struct sigaction restore {};
     restore.sa_handler = &RestoreThenEnd;
@@ -89,23 +98,36 @@ std::optional<std::u16string> TerminalConsole::ReadHiddenLine(const std::u16stri
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
         ::sigaction(kEndingSignals[i], &previous[i], nullptr);
     }
-    if (!line) return std::nullopt;
-    return DecodeUtf8(*line);
+    return AsText(line);
 }
 
-std::optional<std::u16string> TerminalConsole::ReadInputLine() {
-    const std::optional<std::string> line = ReadLineBytes();
-    if (!line) return std::nullopt;
-    return DecodeUtf8(*line);
-}
+InputLine TerminalConsole::ReadInputLine() { return AsText(ReadLineBytes()); }
 
 std::optional<std::string> TerminalConsole::ReadWholeFile(const std::u16string& path) {
     const std::optional<std::string> name = PathToUtf8(path);
     if (!name) return std::nullopt;
-    std::ifstream file(*name, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
+    // Opened without waiting: the open of a pipe nobody writes to would never return.
+    const int descriptor = ::open(name->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) return std::nullopt;
+    struct stat status {};
+    std::optional<std::string> bytes;
+    // A file only: a folder fails, and a pipe or a device may never end.
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0) {
+        bytes.emplace();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                bytes.reset();
+                break;
+            }
+            if (got == 0) break;
+            bytes->append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(descriptor);
     return bytes;
 }
 

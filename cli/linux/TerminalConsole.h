@@ -10,8 +10,8 @@ class TerminalConsole final : public CommandConsole {
     void WriteOut(const std::u16string& text) override;
     void WriteError(const std::u16string& text) override;
     bool InputIsTerminal() override;
-    std::optional<std::u16string> ReadHiddenLine(const std::u16string& prompt) override;
-    std::optional<std::u16string> ReadInputLine() override;
+    InputLine ReadHiddenLine(const std::u16string& prompt) override;
+    InputLine ReadInputLine() override;
     std::optional<std::string> ReadWholeFile(const std::u16string& path) override;
     std::u16string AbsolutePath(const std::u16string& path) override;
 };

@@ -24,9 +24,11 @@ int RunCommandProgram(int, char**) {
         LocalFree(wide);
     }
     ConsoleWindow console;
-    CommandServices services{console, [] { return OpenPlatformRegistry(); },
-                             [](MessageBoxApi&) { return OpenPlatformFileSystem(); },
-                             u"Orvane_Config"};
+    CommandServices services{
+        console, [] { return OpenPlatformRegistry(); },
+        [](MessageBoxApi&) { return OpenPlatformFileSystem(); }, u"Orvane_Config",
+        u"The accounts are kept in the registry, under "
+        u"HKEY_CURRENT_USER\\Software\\Orvane, where Orvane.exe reads them.\n"};
     return RunCommandLine(arguments, services);
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/Utf8Text.h"
@@ -62,6 +64,25 @@ BOOL WINAPI RestoreEcho(DWORD) {
     return FALSE;
 }
 
+UINT ConsoleInputCodePage() {
+    const UINT page = GetConsoleCP();
+    return page != 0 ? page : GetOEMCP();
+}
+
+// Bytes in a code page, or nothing when they are not valid in it.
+std::optional<std::u16string> InCodePage(const std::string& bytes, UINT page) {
+    if (bytes.empty()) return std::u16string();
+    const int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(),
+                                           static_cast<int>(bytes.size()), nullptr, 0);
+    if (length <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(),
+                            static_cast<int>(bytes.size()), wide.data(), length) != length) {
+        return std::nullopt;
+    }
+    return FromWide(wide.data(), wide.size());
+}
+
 }  // namespace
 
 void ConsoleWindow::WriteOut(const std::u16string& text) { Write(STD_OUTPUT_HANDLE, text); }
@@ -70,14 +91,14 @@ void ConsoleWindow::WriteError(const std::u16string& text) { Write(STD_ERROR_HAN
 
 bool ConsoleWindow::InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
 
-std::optional<std::u16string> ConsoleWindow::ReadHiddenLine(const std::u16string& prompt) {
+InputLine ConsoleWindow::ReadHiddenLine(const std::u16string& prompt) {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
-    if (!GetConsoleMode(input, &mode)) return std::nullopt;
+    if (!GetConsoleMode(input, &mode)) return {};
     savedMode = mode;
     hiddenInput = input;
     SetConsoleCtrlHandler(&RestoreEcho, TRUE);
-    std::optional<std::u16string> line;
+    InputLine line;
     if (SetConsoleMode(input, (mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT |
                                   ENABLE_PROCESSED_INPUT)) {
         // Shown once the echo is off: nothing typed after it is seen.
@@ -97,7 +118,7 @@ std::optional<std::u16string> ConsoleWindow::ReadHiddenLine(const std::u16string
         if (!ended || !text.empty()) {
             text = text.substr(0, text.find(u'\n'));
             if (!text.empty() && text.back() == u'\r') text.pop_back();
-            line = text;
+            line = {InputLine::Outcome::Read, text};
         }
     }
     SetConsoleMode(input, mode);
@@ -107,7 +128,7 @@ std::optional<std::u16string> ConsoleWindow::ReadHiddenLine(const std::u16string
     return line;
 }
 
-std::optional<std::u16string> ConsoleWindow::ReadInputLine() {
+InputLine ConsoleWindow::ReadInputLine() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     std::string line;
     bool any = false;
@@ -119,9 +140,17 @@ std::optional<std::u16string> ConsoleWindow::ReadInputLine() {
         if (c == '\n') break;
         line.push_back(c);
     }
-    if (!any) return std::nullopt;
+    if (!any) return {};
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return DecodeUtf8(line);
+    if (std::optional<std::u16string> text = DecodeUtf8(line)) {
+        return {InputLine::Outcome::Read, std::move(*text)};
+    }
+    // What cmd's echo or type sends into a pipe: the console's code page (the OEM one when
+    // there is no console).
+    if (std::optional<std::u16string> text = InCodePage(line, ConsoleInputCodePage())) {
+        return {InputLine::Outcome::Read, std::move(*text)};
+    }
+    return {InputLine::Outcome::NotText, {}};
 }
 
 std::optional<std::string> ConsoleWindow::ReadWholeFile(const std::u16string& path) {

@@ -19,6 +19,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "export/linux/Fd.h"
+#include "export/linux/HeldFolder.h"
+#include "export/linux/LinkSafeReplace.h"
 #include "export/linux/PathParts.h"
 #include "export/linux/ShellOperation.h"
 #include "platform/linux/Utf8.h"
@@ -275,11 +278,31 @@ class LinuxFileSystem final : public FileSystemApi {
 
     void MakeFolder(const std::u16string& path) override {
         const std::string native = NativePath(path);
+        if (const std::optional<std::string> inside = held_.Inside(native)) {
+            std::string name;
+            const Fd parent = held_.OpenParent(*inside, name);
+            if (!parent.ok()) Raise("cannot make folder", native, errno);
+            if (name.empty()) Raise("cannot make folder", native, EEXIST);
+            if (::mkdirat(parent.get(), name.c_str(), 0777) != 0) {
+                Raise("cannot make folder", native, errno);
+            }
+            return;
+        }
         if (::mkdir(native.c_str(), 0777) != 0) Raise("cannot make folder", native, errno);
     }
 
     void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
         const std::string native = NativePath(path);
+        if (const std::optional<std::string> inside = held_.Inside(native)) {
+            std::string name;
+            const Fd parent = held_.OpenParent(*inside, name);
+            if (!parent.ok()) Raise("cannot write", native, errno);
+            if (name.empty()) Raise("cannot write", native, EISDIR);
+            if (const int error = WriteInFolder(parent.get(), name, bytes); error != 0) {
+                Raise("cannot write", native, error);
+            }
+            return;
+        }
         const std::string folder = ParentOf(native);
 
         // A hidden new file beside the target, filled and flushed, then renamed over it: the
@@ -314,11 +337,57 @@ class LinuxFileSystem final : public FileSystemApi {
     }
 
     std::int32_t FileOperation(const ShellFileOperation& operation) override {
-        return RunShellOperation(operation, options_.feedback);
+        return RunShellOperation(operation, options_.feedback, &held_);
     }
 
+    FolderHold HoldFolder(const std::u16string& path) override {
+        const std::optional<std::string> native = PathToUtf8(path);
+        if (!native || native->empty()) {
+            held_.Release();
+            return FolderHold::NotAFolder;
+        }
+        return held_.Hold(*native);
+    }
+
+    bool HeldFolderInPlace() override { return held_.InPlace(); }
+
+    void ReleaseFolder() override { held_.Release(); }
+
   private:
+    // The bytes as a new hidden file in the folder open as `folder`, then renamed to `name`, as
+    // WriteFileBytes does by path; 0, or the errno of the failure, with nothing left behind.
+    int WriteInFolder(int folder, const std::string& name, const Bytes& bytes) {
+        std::string temporary;
+        Fd file;
+        for (int attempt = 0; attempt < 100 && !file.ok(); ++attempt) {
+            temporary = names_.Next();
+            file.Reset(::openat(folder, temporary.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!file.ok() && errno != EEXIST) return errno;
+        }
+        if (!file.ok()) return EEXIST;
+        int error = 0;
+        for (std::size_t written = 0; error == 0 && written < bytes.size();) {
+            const ssize_t now = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+            if (now < 0 && errno != EINTR) error = errno;
+            if (now > 0) written += static_cast<std::size_t>(now);
+        }
+        if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+        if (file.Close() != 0 && error == 0) error = errno;
+        if (error == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::unlinkat(folder, temporary.c_str(), 0);
+            return error;
+        }
+        ::fsync(folder);
+        return 0;
+    }
+
     PlatformFileSystemOptions options_;
+    HeldFolder held_;
+    TemporaryNames names_;
 };
 
 }  // namespace

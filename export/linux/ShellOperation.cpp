@@ -13,14 +13,15 @@
 
 namespace orvane {
 
-std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback) {
+std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback,
+                               const HeldFolder* held) {
     const std::vector<std::u16string> sources = SplitPathList(operation.from);
     if (operation.function == kFoCopy) {
         const std::vector<std::u16string> targets = SplitPathList(operation.to);
         if (sources.empty() || targets.empty()) return EINVAL;
         OperationReport report(OperationReport::Kind::Copy, feedback, operation.flags,
                                operation.leftOut);
-        CopyTrees(sources, targets.front(), report);
+        CopyTrees(sources, targets.front(), report, held);
         return report.Finish();
     }
     if (operation.function == kFoDelete) {

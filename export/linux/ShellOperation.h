@@ -5,6 +5,7 @@
 
 #include "export/FileSystemApi.h"
 #include "export/ShellFeedback.h"
+#include "export/linux/HeldFolder.h"
 
 namespace orvane {
 
@@ -27,6 +28,10 @@ namespace orvane {
 // `feedback` may be nullptr. Progress is reported unless the flags hold kFofSilent, and the
 // first failure unless they hold kFofNoErrorUi. No question is ever asked: existing targets are
 // always replaced.
-std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback);
+//
+// A copy whose target lies inside `held` (nullptr: no folder is held) reaches its target from
+// the held folder's descriptor, never following a link on the way.
+std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback,
+                               const HeldFolder* held = nullptr);
 
 }  // namespace orvane

@@ -67,7 +67,7 @@ std::uint64_t Read(const std::u16string& source, ReadSource& into, int& keepOpen
 
 class TreeCopy {
   public:
-    explicit TreeCopy(OperationReport& report) : report_(report) {}
+    TreeCopy(OperationReport& report, const HeldFolder* held) : report_(report), held_(held) {}
 
     bool CopyOne(const ReadSource& source, const std::string& target) {
         if (!source.path) return report_.Fail(source.given, EINVAL);
@@ -79,6 +79,11 @@ class TreeCopy {
         // path is replaced like a file, so nothing is written where it leads.
         const std::string to = StripTrailingSlashes(target);
         const bool namedAsFolder = !target.empty() && target.back() == '/';
+        if (held_ != nullptr) {
+            if (const std::optional<std::string> inside = held_->Inside(to)) {
+                return CopyIntoHeld(source, to, *inside, namedAsFolder);
+            }
+        }
         struct stat targetStat {};
         const bool targetExists = (namedAsFolder ? ::stat(to.c_str(), &targetStat)
                                                  : ::lstat(to.c_str(), &targetStat)) == 0;
@@ -104,6 +109,39 @@ class TreeCopy {
     }
 
   private:
+    // The same inside the held folder, each folder on the way opened from it without following
+    // a link: a link inside it, where a folder was, is not written through even when the target
+    // is named as a folder.
+    bool CopyIntoHeld(const ReadSource& source, const std::string& to, const std::string& inside,
+                      bool namedAsFolder) {
+        const std::string& from = *source.path;
+        std::string name;
+        Fd parent = held_->OpenParent(inside, name);
+        if (!parent.ok()) return report_.FailTarget(from, to, errno);
+        std::string destination = to;
+        struct stat existing {};
+        const bool exists = !name.empty() && ::fstatat(parent.get(), name.c_str(), &existing,
+                                                       AT_SYMLINK_NOFOLLOW) == 0;
+        if (name.empty() || (exists && S_ISDIR(existing.st_mode))) {
+            // Into the held folder, or a folder inside it: under the source's own name.
+            if (!name.empty()) {
+                parent.Reset(::openat(parent.get(), name.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (!parent.ok()) return report_.FailTarget(from, to, errno);
+            }
+            name = LastComponent(from);
+            destination = PathInFolder(to, name);
+        } else if (namedAsFolder) {
+            return report_.FailTarget(from, to, exists ? ENOTDIR : ENOENT);
+        }
+        if (CopiesIntoItself(from, source.status, source.tree, parent.get(), destination)) {
+            return report_.Fail(from, EINVAL,
+                                u"The destination is the source itself or lies inside it.");
+        }
+        shown_ = from;
+        return CopyEntry(AT_FDCWD, source.tree, true, parent.get(), name);
+    }
+
     // Copies `entry`, found in `from` (at the top level a whole path, followed when it is a
     // link), into `to` as `toName`. shown_ holds the entry's path as failures name it.
     bool CopyEntry(int from, const SourceEntry& entry, bool top, int to,
@@ -237,6 +275,7 @@ class TreeCopy {
     }
 
     OperationReport& report_;
+    const HeldFolder* held_;
     std::string shown_;  // the path of the entry being copied, as a failure names it
     TemporaryNames names_;
 };
@@ -244,7 +283,7 @@ class TreeCopy {
 }  // namespace
 
 void CopyTrees(const std::vector<std::u16string>& sources, const std::u16string& target,
-               OperationReport& report) {
+               OperationReport& report, const HeldFolder* held) {
     const std::optional<std::string> target8 = PathToUtf8(target);
     if (!target8) {
         report.Fail(target, EINVAL);
@@ -255,7 +294,7 @@ void CopyTrees(const std::vector<std::u16string>& sources, const std::u16string&
     int keepOpen = kFoldersKeptOpen;
     for (std::size_t i = 0; i < sources.size(); ++i) total += Read(sources[i], read[i], keepOpen);
     report.BeginProgress(total);
-    TreeCopy copy(report);
+    TreeCopy copy(report, held);
     for (const ReadSource& source : read) {
         if (!copy.CopyOne(source, *target8) && report.Cancelled()) break;
     }

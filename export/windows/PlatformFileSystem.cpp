@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/windows/HeldFolder.h"
 #include "export/windows/LinkSafeOperation.h"
 #include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
@@ -176,6 +177,7 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     void MakeFolder(const std::u16string& path) override {
+        if (!held_.MayWrite(path)) Raise("cannot make folder", ERROR_PATH_NOT_FOUND);
         if (!CreateDirectoryW(Wide(LongPathForm(path)), nullptr))
             Raise("cannot make folder", GetLastError());
     }
@@ -183,6 +185,7 @@ class WindowsFileSystem final : public FileSystemApi {
     void WriteFileBytes(const std::u16string& path, const Bytes& bytes) override {
         // A new file beside the target, filled and flushed, then moved over it: the target
         // holds the old bytes or all of the new ones, whenever the program stops.
+        if (!held_.MayWrite(path)) Raise("cannot write", ERROR_PATH_NOT_FOUND);
         std::u16string temporary;
         HANDLE file = INVALID_HANDLE_VALUE;
         for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -222,6 +225,14 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     std::int32_t FileOperation(const ShellFileOperation& operation) override {
+        // A copy into the held folder only while its path leads to it.
+        if (operation.function == kFoCopy && !held_.MayWrite(FirstPath(operation.to))) {
+            if (operation.leftOut != nullptr) {
+                operation.leftOut->push_back(
+                    {FirstPath(operation.from), LeftOutItem::Reason::Failed});
+            }
+            return ERROR_PATH_NOT_FOUND;
+        }
         // The shell walks into links and loops through them, and passes over long paths
         // without a word: such trees are walked here instead.
         if (!ShellCanCarryOut(operation)) return RunLinkSafe(operation, operation.leftOut);
@@ -235,7 +246,15 @@ class WindowsFileSystem final : public FileSystemApi {
         return result;
     }
 
+    FolderHold HoldFolder(const std::u16string& path) override { return held_.Hold(path); }
+    bool HeldFolderInPlace() override { return held_.InPlace(); }
+    void ReleaseFolder() override { held_.Release(); }
+
   private:
+    static std::u16string FirstPath(const std::u16string& list) {
+        return list.substr(0, list.find(u'\0'));
+    }
+
     static std::int32_t RunShell(const ShellFileOperation& operation) {
         // Exactly the record the shell is asked with: no owner window, the two path lists,
         // the flags, and nothing else.
@@ -256,6 +275,7 @@ class WindowsFileSystem final : public FileSystemApi {
     }
 
     PlatformFileSystemOptions options_;
+    HeldFolder held_;
 };
 
 }  // namespace

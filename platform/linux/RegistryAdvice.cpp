@@ -1,13 +1,52 @@
 // The advice for a store operation that failed: the file, and what to check.
 #include "platform/linux/RegistryAdvice.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
 #include "platform/linux/StorePaths.h"
 #include "platform/linux/StoreStatus.h"
 #include "platform/linux/Utf8.h"
 
 namespace orvane {
 
+namespace {
+
+// The folders on a store's path are the user's to mend: links that lead back to themselves, or
+// a file where a folder must be, are told as such, not as rights or a busy file.
+std::optional<std::u16string> PathAdvice(const std::u16string& file) {
+    const std::optional<std::string> native = PathToUtf8(file);
+    struct stat info {};
+    if (!native || native->empty() || ::stat(native->c_str(), &info) == 0) return std::nullopt;
+    const std::u16string variable = NameFromUtf8(kUserStoreVariable);
+    if (errno == ELOOP) {
+        return u"The saved accounts could not be reached: the path " + file +
+               u" goes through links that lead back to themselves. Mend the links on that path, "
+               u"or set " +
+               variable + u" to another file, then start Orvane Config again.";
+    }
+    if (errno != ENOTDIR) return std::nullopt;
+    // The first name on the path that is there but is no folder.
+    for (std::size_t slash = native->find('/', 1); slash != std::string::npos;
+         slash = native->find('/', slash + 1)) {
+        const std::string part = native->substr(0, slash);
+        if (::stat(part.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+            return u"The saved accounts could not be reached: " + NameFromUtf8(part) +
+                   u" is a file, not a folder, so " + file +
+                   u" cannot be in it. Move that file away, or set " + variable +
+                   u" to another file, then start Orvane Config again.";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::u16string StoreFailureAdvice(const std::u16string& file, const RegFailure& failure) {
+    if (std::optional<std::u16string> advice = PathAdvice(file)) return *advice;
     if (!file.empty()) {
         switch (failure.status) {
             case kAccessDenied:

@@ -422,7 +422,9 @@ bool SqliteRegistry::SetAsideUserStore() {
 }
 
 std::u16string SqliteRegistry::FailureAdvice(const RegFailure& failure) const {
-    const StoreFile* store = StoreFor(failure.root);
+    // With no failure noted (a folder on the way that could not be made, say), the user's file
+    // is the one to look at.
+    const StoreFile* store = StoreFor(failure.status == kRegOk ? kCurrentUser : failure.root);
     const std::u16string file =
         store == nullptr || store->file.empty() ? std::u16string() : NameFromUtf8(store->file);
     return StoreFailureAdvice(file, failure);

@@ -94,6 +94,9 @@ class RecordingFileSystem : public FileSystemApi {
     }
     void Sleep(std::uint32_t milliseconds) override;
     std::int32_t FileOperation(const ShellFileOperation& operation) override;
+    FolderHold HoldFolder(const std::u16string& path) override { return real_.HoldFolder(path); }
+    bool HeldFolderInPlace() override { return real_.HeldFolderInPlace(); }
+    void ReleaseFolder() override { real_.ReleaseFolder(); }
 
     std::vector<std::u16string> calls;  // "sleep 500", "copy <from> -> <to>", "delete <from>"...
     std::vector<ShellFileOperation> operations;

@@ -1,6 +1,7 @@
 // The platform's file system and shell, and the program's helpers over them, on real files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,6 +154,60 @@ TEST_F(FileSystemTest, PackagedProgramsLiveUnderUsrOnLinuxAndNowhereOnWindows) {
 TEST_F(FileSystemTest, FileExistsIsFalseForAFolder) {
     fs::create_directory(temp.path() / "folder");
     EXPECT_FALSE(FileExists(*files, In("folder")));
+}
+
+// A folder held for the export and then swapped for a link to another folder: nothing written
+// to its path afterwards reaches that other folder (on Linux it goes on into the held folder, on
+// Windows it is refused), and the swap is seen. A link or a file is never held, and nothing is
+// written where the hold found nothing, whatever appears there later.
+TEST_F(FileSystemTest, WritesIntoAHeldFolderNeverReachWhatTookItsPlace) {
+    const fs::path made = temp.path() / "made", moved = temp.path() / "moved";
+    const fs::path other = temp.path() / "other";
+    fs::create_directories(made);
+    fs::create_directories(other);
+    WriteFile(temp.path() / "source.txt", "copied");
+    ASSERT_EQ(files->HoldFolder(In("made")), FolderHold::Held);
+    EXPECT_TRUE(files->HeldFolderInPlace());
+    std::error_code refused;
+    fs::rename(made, moved, refused);
+    if (!refused) {
+        MakeLink(made, other);
+        EXPECT_FALSE(files->HeldFolderInPlace());
+        try {
+            files->WriteFileBytes(In("made/orvane.usb"), Bytes{1, 2});
+        } catch (const FileSystemError&) {
+        }
+        try {
+            files->MakeFolder(In("made/profile"));
+        } catch (const FileSystemError&) {
+        }
+        std::u16string source = In("source.txt"), target = In("made") + Sep();
+        ShellCopy(*files, source, target);
+        EXPECT_TRUE(fs::is_empty(other));
+#ifndef _WIN32
+        EXPECT_EQ(Snapshot(moved),
+                  (std::map<std::string, std::string>{{"orvane.usb", std::string("\x01\x02", 2)},
+                                                      {"profile", "<dir>"},
+                                                      {"source.txt", "copied"}}));
+#endif
+        RemoveLink(made);
+    } else {
+        // Windows itself keeps the held folder where it is.
+        EXPECT_TRUE(files->HeldFolderInPlace());
+    }
+    files->ReleaseFolder();
+
+    MakeLink(temp.path() / "linked", other);
+    EXPECT_EQ(files->HoldFolder(In("linked")), FolderHold::NotAFolder);
+    RemoveLink(temp.path() / "linked");
+    WriteFile(temp.path() / "file", "x");
+    EXPECT_EQ(files->HoldFolder(In("file")), FolderHold::NotAFolder);
+    EXPECT_EQ(files->HoldFolder(In("absent")), FolderHold::Missing);
+    MakeLink(temp.path() / "absent", other);
+    EXPECT_THROW(files->WriteFileBytes(In("absent/orvane.usb"), Bytes{1}), FileSystemError);
+    EXPECT_TRUE(fs::is_empty(other));
+    files->ReleaseFolder();
+    RemoveLink(temp.path() / "absent");
 }
 
 TEST_F(FileSystemTest, MakeFolderMakesOneFolderOrRaises) {

@@ -25,6 +25,9 @@ class NoFiles : public FileSystemApi {
     void WriteFileBytes(const std::u16string&, const Bytes&) override {}
     void Sleep(std::uint32_t) override {}
     std::int32_t FileOperation(const ShellFileOperation&) override { return 0; }
+    FolderHold HoldFolder(const std::u16string&) override { return FolderHold::Missing; }
+    bool HeldFolderInPlace() override { return true; }
+    void ReleaseFolder() override {}
 };
 
 }  // namespace orvane::testing

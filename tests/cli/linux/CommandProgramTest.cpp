@@ -1,7 +1,9 @@
 // The real orvane-config run with commands, against the real store in a folder of the test's own.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,11 @@ TEST_F(CommandTest, HelpAndVersionNeedNoDisplayAndLeaveTheStoreAlone) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(help.err, "");
+    // Where the accounts are, and how to keep them elsewhere.
+    EXPECT_NE(help.out.find("The accounts are kept in " + StoreFile().string() + ".\n"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("ORVANE_USER_STORE"), std::string::npos);
     EXPECT_EQ(RunProgram({"help"}, {}, noDisplay).out, help.out);
 
     for (const std::vector<std::string>& own : std::vector<std::vector<std::string>>{
@@ -100,9 +107,14 @@ TEST_F(CommandTest, UsageFaultsEndWithTwoAndAHint) {
                                                {"list", "--replace"},
                                                {"--bogus"},
                                                {"--version", "list"},
-                                               {"help", "nothing"}}) {
+                                               {"help", "nothing"},
+                                               {"help", "list", "extra"}}) {
         const ProgramRun run = RunProgram(arguments, {}, {"DISPLAY", "WAYLAND_DISPLAY"});
         EXPECT_EQ(run.status, 2) << arguments[0];
+        // Only a name that is no command is called unknown.
+        EXPECT_EQ(run.err.find("unknown command") != std::string::npos,
+                  arguments[0] == "frobnicate" || arguments.back() == "nothing")
+            << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.ends_with("Try 'orvane-config --help' for more information.\n"))
             << run.err;
@@ -150,6 +162,7 @@ TEST_F(CommandTest, AddRefusesWhatTheDialogRefusesAndWritesNothing) {
              {"   ", "pw\n", "Login missing. Without loginname, no auto-login.....\n"},
              {"bob", "   \n", "Password field is empty...\n"},
              {"bob", "", "No password was read: standard input ended.\n"},
+             {"bob", "p\xE4ssword\n", "No password was read: the line is not UTF-8 text.\n"},
              {"ALICE", "pw\n", "Account ALICE already saved for autologin.\n"},
              {"bob", std::string("p\0w\n", 4),
               "A login or password cannot hold the character U+0000.\n"}}) {
@@ -262,7 +275,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "login,password\n,x\nbob,\n",
                    1,
                    kAliceOnly,
-                   {"line 2: Login missing", "line 3: Password field is empty"}}),
+                   {"line 2: Login missing", "line 3: Password field is empty"}},
+        // A fault against the store is named beside the file's own, in the order of the lines.
+        ImportCase{"FaultsOfFileAndStoreTogether",
+                   "login,password\nALICE,c\n  ,x\nbob,b\n",
+                   1,
+                   kAliceOnly,
+                   {"line 2: Account ALICE already saved for autologin.", "line 3: Login missing"}},
+        ImportCase{"EveryRowOfTheWrongForm",
+                   "login,password\nbob\ncarl,c\n\"d\"x,y\ndan,\xFF\n",
+                   1,
+                   kAliceOnly,
+                   {"line 2: a row must have two fields", "line 4: a quoted field goes on",
+                    "line 5: the row is not UTF-8 text."}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A record another program left, with an empty password, is listed as read; a command whose save
@@ -320,7 +345,11 @@ TEST_F(CommandTest, TroubledStoresAreLeftAsTheyAre) {
     WriteFile(StoreFile(), damaged);
     const ProgramRun onDamaged = RunProgram({"add", "bob"}, "b\n");
     EXPECT_EQ(onDamaged.status, 1);
-    EXPECT_NE(onDamaged.err.find("is damaged"), std::string::npos) << onDamaged.err;
+    EXPECT_NE(onDamaged.err.find("is damaged. Nothing was changed."), std::string::npos)
+        << onDamaged.err;
+    // The window's question says where the file "is kept": a command moves nothing.
+    EXPECT_EQ(onDamaged.err.find("Start with an empty list?"), std::string::npos) << onDamaged.err;
+    EXPECT_FALSE(std::filesystem::exists(StoreFile().string() + ".damaged"));
     EXPECT_EQ(FileBytes(StoreFile()), damaged);
     EXPECT_EQ(RunProgram({"list"}).status, 1);
     EXPECT_EQ(FileBytes(StoreFile()), damaged);
@@ -486,6 +515,123 @@ TEST_F(CommandTest, ImportOfManyRowsIsOneSave) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "2000 accounts imported.\n");
     EXPECT_EQ(StoredRows(), expected);
+}
+
+TEST_F(CommandTest, ImportNamesTwentyFaultsCountsTheRestAndSaysOneAccount) {
+    testing::TempFolder folder;
+    std::string file = "login,password\n";
+    for (int i = 0; i < 23; ++i) file += " ,x\n";
+    WriteFile(folder / "faults.csv", file);
+    const ProgramRun faulty = RunProgram({"import", (folder / "faults.csv").string()});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_NE(faulty.err.find("line 21: Login missing"), std::string::npos) << faulty.err;
+    EXPECT_EQ(faulty.err.find("line 22:"), std::string::npos) << faulty.err;
+    EXPECT_NE(faulty.err.find("\nand 3 more faults\nNothing was imported.\n"), std::string::npos)
+        << faulty.err;
+    // The reminder about Skype's sign-in is for an import that goes ahead.
+    EXPECT_EQ(faulty.err.find("Sign me in"), std::string::npos) << faulty.err;
+    EXPECT_FALSE(StoredRows());
+
+    WriteFile(folder / "one.csv", "login,password\nalice,a\n");
+    const ProgramRun one = RunProgram({"import", (folder / "one.csv").string()});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "1 account imported.\n");
+    EXPECT_EQ(StoredRows(), kAliceOnly);
+}
+
+// The bash completion of remove offers the saved logins, quoted for the shell, from list.
+TEST_F(CommandTest, BashCompletesRemoveWithTheSavedLogins) {
+    Seed({{u"alice", u"a"}, {u"al bob", u"b"}, {u"carol", u"c"}});
+    const auto complete = [](const std::string& words, int current) {
+        const std::string command = "bash -c 'source \"$1\"; COMP_WORDS=(\"$2\" " + words +
+                                    "); COMP_CWORD=" + std::to_string(current) +
+                                    "; _orvane_config; printf \"%s\\n\" \"${COMPREPLY[@]}\"' _ " +
+                                    ORVANE_COMPLETION + " " + ORVANE_PROGRAM;
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+            ::pclose(pipe);
+        }
+        return out;
+    };
+    EXPECT_EQ(complete("remove al", 2), "alice\nal\\ bob\n");
+    EXPECT_EQ(complete("remove \"\"", 2), "alice\nal\\ bob\ncarol\n");
+    EXPECT_EQ(complete("remove --h", 2), "--help\n");
+    EXPECT_EQ(complete("remove alice x", 3), "\n");
+}
+
+// The reminder to turn off Skype's own sign-in helps where accounts are being added, not where
+// they are only looked at.
+TEST_F(CommandTest, TheSkypeReminderComesOnlyWhereAccountsAreAdded) {
+    const ProgramRun list = RunProgram({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    const ProgramRun added = RunProgram({"add", "alice"}, "a\n");
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("You *must* disable the 'Sign me in when Skype starts' feature"),
+              std::string::npos)
+        << added.err;
+}
+
+// Whatever stands where a command reads (a folder, a pipe nobody writes to, a file whose reading
+// fails), the command says so and ends with a status of its own: never by a signal.
+TEST_F(CommandTest, UnreadableInputEndsEveryCommandWithAStatus) {
+    Seed({{u"alice", u"a"}});
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder / "folder");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const std::string store = StoreFile().string();
+    for (const std::string& unreadable : {(folder / "folder").string(), (folder / "pipe").string(),
+                                          std::string("/proc/self/mem")}) {
+        SCOPED_TRACE(unreadable);
+        const ProgramRun imported = RunProgram({"import", unreadable});
+        EXPECT_EQ(imported.status, 1);
+        EXPECT_EQ(imported.err, unreadable + " could not be read. Nothing was imported.\n");
+        EXPECT_EQ(StoredRows(), kAliceOnly);
+
+        // The same things at the store's place.
+        ::setenv("ORVANE_USER_STORE", unreadable.c_str(), 1);
+        for (const std::vector<std::string>& command :
+             std::vector<std::vector<std::string>>{{"list"},
+                                                   {"add", "bob"},
+                                                   {"remove", "alice"},
+                                                   {"import", "/dev/null"},
+                                                   {"export", folder.path().string()}}) {
+            const ProgramRun run = RunProgram(command, "b\n");
+            EXPECT_TRUE(run.status == 1 || run.status == 2) << command[0] << ": " << run.status;
+            EXPECT_FALSE(run.err.empty()) << command[0];
+        }
+        ::setenv("ORVANE_USER_STORE", store.c_str(), 1);
+    }
+}
+
+// A store path that cannot lead to a file is told as what it is.
+TEST_F(CommandTest, AStorePathThatLeadsNowhereIsToldAsSuch) {
+    testing::TempFolder folder;
+    std::filesystem::create_symlink(folder / "loop-b", folder / "loop-a");
+    std::filesystem::create_symlink(folder / "loop-a", folder / "loop-b");
+    WriteFile(folder / "plain", "x");
+    const std::string inLoop = (folder / "loop-a" / "user.db").string();
+    const std::string underFile = (folder / "plain" / "orvane" / "user.db").string();
+    const std::string store = StoreFile().string();
+    struct Case {
+        std::string store, advice;
+    };
+    for (const Case& c : std::vector<Case>{
+             {inLoop, "the path " + inLoop + " goes through links that lead back to themselves."},
+             {underFile, (folder / "plain").string() + " is a file, not a folder, so " + underFile +
+                             " cannot be in it."}}) {
+        ::setenv("ORVANE_USER_STORE", c.store.c_str(), 1);
+        for (const std::vector<std::string>& command :
+             std::vector<std::vector<std::string>>{{"list"}, {"add", "bob"}}) {
+            const ProgramRun run = RunProgram(command, "b\n");
+            EXPECT_EQ(run.status, 1) << command[0];
+            EXPECT_NE(run.err.find(c.advice), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Close other programs"), std::string::npos) << run.err;
+        }
+    }
+    ::setenv("ORVANE_USER_STORE", store.c_str(), 1);
 }
 
 }  // namespace

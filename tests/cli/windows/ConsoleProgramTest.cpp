@@ -168,6 +168,10 @@ TEST_F(ConsoleProgramTest, HelpVersionAndUsageFaults) {
     EXPECT_NE(help.out.find("Usage: Orvane_Config [COMMAND [ARGUMENTS]]"), std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("in the clear"), std::string::npos);
+    EXPECT_NE(help.out.find("The accounts are kept in the registry, under "
+                            "HKEY_CURRENT_USER\\Software\\Orvane"),
+              std::string::npos)
+        << help.out;
     EXPECT_TRUE(RunProgram(L"add --help").out.starts_with("Usage: Orvane_Config add LOGIN\n"));
 
     const ProgramRun version = RunProgram(L"--version");
@@ -242,6 +246,17 @@ TEST_F(ConsoleProgramTest, AddListRemoveThroughPipesInUtf8) {
     EXPECT_EQ(missing.err, "No account bob is saved. Nothing was removed.\n");
 }
 
+// What cmd's echo pipes from a console in code page 1252 (echo p\u00E4ssword| Orvane_Config add):
+// not UTF-8, so read in the console's code page.
+TEST_F(ConsoleProgramTest, APipedLineThatIsNotUtf8IsReadInTheConsoleCodePage) {
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const ProgramRun added = RunProgram(L"/c chcp 1252 >nul & \"" + ProgramPath() + L"\" add bob",
+                                        "p\xE4ssword\r\n", std::wstring(system) + L"\\cmd.exe");
+    EXPECT_EQ(added.status, 0u) << added.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"bob", u"p\u00E4ssword"}}));
+}
+
 TEST_F(ConsoleProgramTest, ImportAllOrNothing) {
     testing::TempFolder folder;
     const std::filesystem::path bad = folder / "bad.csv";
@@ -256,6 +271,12 @@ TEST_F(ConsoleProgramTest, ImportAllOrNothing) {
               std::string::npos)
         << refused.err;
     EXPECT_EQ(StoredRows(), std::nullopt);
+
+    // A folder cannot be read as a file: said so, status 1, never an abort.
+    const ProgramRun unreadable = RunProgram(L"import \"" + folder.path().wstring() + L"\"");
+    EXPECT_EQ(unreadable.status, 1u);
+    EXPECT_NE(unreadable.err.find(" could not be read. Nothing was imported."), std::string::npos)
+        << unreadable.err;
 
     const ProgramRun imported = RunProgram(L"import \"" + good.wstring() + L"\"");
     EXPECT_EQ(imported.status, 0u) << imported.err;

@@ -36,12 +36,10 @@ class CapturedConsole final : public CommandConsole {
     void WriteOut(const std::u16string& text) override { out += text; }
     void WriteError(const std::u16string& text) override { err += text; }
     bool InputIsTerminal() override { return false; }
-    std::optional<std::u16string> ReadHiddenLine(const std::u16string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::u16string> ReadInputLine() override {
-        if (input_.empty()) return std::nullopt;
-        return std::exchange(input_, {});
+    InputLine ReadHiddenLine(const std::u16string&) override { return {}; }
+    InputLine ReadInputLine() override {
+        if (input_.empty()) return {};
+        return {InputLine::Outcome::Read, std::exchange(input_, {})};
     }
     std::optional<std::string> ReadWholeFile(const std::u16string& path) override {
         std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -99,7 +97,8 @@ TEST(UnreadableStoreTest, EveryCommandGivesTheAdviceAndWritesNothing) {
                                          store.registry(), std::vector{refused});
                                  },
                                  [](MessageBoxApi&) { return OpenPlatformFileSystem(); },
-                                 u"Orvane_Config"};
+                                 u"Orvane_Config",
+                                 {}};
         EXPECT_EQ(RunCommandLine(command.arguments, services), 1);
         EXPECT_EQ(console.err, advice + command.after);
         EXPECT_EQ(console.out, u"");
