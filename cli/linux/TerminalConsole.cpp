@@ -111,8 +111,11 @@ std::optional<std::string> TerminalConsole::ReadWholeFile(const std::u16string& 
     if (descriptor < 0) return std::nullopt;
     struct stat status {};
     std::optional<std::string> bytes;
-    // A file only: a folder fails, and a pipe or a device may never end.
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+    // A file or a pipe (`import /dev/stdin` under `cat f |`, a shell's `<(...)`): a pipe with no
+    // writer left reads as empty once it is blocking again. A folder fails, and a device or a
+    // socket may never end.
+    if (::fstat(descriptor, &status) == 0 &&
+        (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) &&
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0) {
         bytes.emplace();
         char buffer[65536];

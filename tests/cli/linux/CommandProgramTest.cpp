@@ -325,6 +325,14 @@ TEST_F(CommandTest, ImportOfAFileThatCannotBeReadWritesNothing) {
     EXPECT_EQ(StoredRows(), kAliceOnly);
 }
 
+// Standard input is a pipe here, as under `cat accounts.csv | orvane-config import /dev/stdin`.
+TEST_F(CommandTest, ImportReadsAPipeToItsEnd) {
+    Seed({{u"alice", u"a"}});
+    const ProgramRun run = RunProgram({"import", "/dev/stdin"}, "login,password\nbob,b\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"a"}, {u"bob", u"b"}}));
+}
+
 // A store another program holds, one that is damaged, one that is not ours: the command says
 // so, asks nothing, and writes nothing.
 TEST_F(CommandTest, TroubledStoresAreLeftAsTheyAre) {
@@ -574,22 +582,35 @@ TEST_F(CommandTest, TheSkypeReminderComesOnlyWhereAccountsAreAdded) {
         << added.err;
 }
 
-// Whatever stands where a command reads (a folder, a pipe nobody writes to, a file whose reading
-// fails), the command says so and ends with a status of its own: never by a signal.
+// Whatever stands where a command reads (a folder, a device, a pipe nobody writes to, a file
+// whose reading fails), the command says so and ends with a status of its own: never by a signal
+// and never by waiting for ever.
 TEST_F(CommandTest, UnreadableInputEndsEveryCommandWithAStatus) {
     Seed({{u"alice", u"a"}});
     testing::TempFolder folder;
     std::filesystem::create_directory(folder / "folder");
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     const std::string store = StoreFile().string();
-    for (const std::string& unreadable : {(folder / "folder").string(), (folder / "pipe").string(),
-                                          std::string("/proc/self/mem")}) {
+    for (const std::string& unreadable :
+         {(folder / "folder").string(), std::string("/dev/zero"), std::string("/proc/self/mem")}) {
         SCOPED_TRACE(unreadable);
         const ProgramRun imported = RunProgram({"import", unreadable});
         EXPECT_EQ(imported.status, 1);
         EXPECT_EQ(imported.err, unreadable + " could not be read. Nothing was imported.\n");
         EXPECT_EQ(StoredRows(), kAliceOnly);
+    }
+    // A pipe is read to its end: one nobody writes to is an empty file.
+    const std::string pipe = (folder / "pipe").string();
+    const ProgramRun emptyPipe = RunProgram({"import", pipe});
+    EXPECT_EQ(emptyPipe.status, 1);
+    EXPECT_NE(emptyPipe.err.find("the first line must be the header login,password."),
+              std::string::npos)
+        << emptyPipe.err;
+    EXPECT_EQ(StoredRows(), kAliceOnly);
 
+    for (const std::string& unreadable :
+         {(folder / "folder").string(), pipe, std::string("/proc/self/mem")}) {
+        SCOPED_TRACE(unreadable);
         // The same things at the store's place.
         ::setenv("ORVANE_USER_STORE", unreadable.c_str(), 1);
         for (const std::vector<std::string>& command :
