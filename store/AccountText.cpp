@@ -25,36 +25,55 @@ void ForEachPiece(std::u16string_view text, std::u16string_view separator, Piece
     piece(text.substr(start));
 }
 
+// Calls `record` with the login and password of each record of `text`, which begins with "OV".
+template <typename RecordHandler>
+void ForEachRecord(std::u16string_view text, RecordHandler record) {
+    constexpr char16_t kRecordEnd[] = {kNul, kNul};
+    ForEachPiece(text.substr(kMagic.size()), {kRecordEnd, 2}, [&record](std::u16string_view piece) {
+        // Fields are separated by single NULs; the first is the login, the second the password.
+        const std::size_t loginEnd = piece.find(kNul);
+        if (loginEnd == 0) return;
+        // A login without a password field cannot come from this program. Appending it would
+        // write an empty password back, whose record then hides the next one, so skip it.
+        if (loginEnd == std::u16string_view::npos) return;
+        const std::u16string_view rest = piece.substr(loginEnd + 1);
+        record(piece.substr(0, loginEnd), rest.substr(0, rest.find(kNul)));
+    });
+}
+
+void AppendRecord(std::u16string& text, const AccountEntry& entry) {
+    text += entry.Login;
+    text += kNul;
+    text += entry.Password;
+    text += kNul;
+    text += kNul;
+}
+
 }  // namespace
 
 std::u16string BuildAccountText() {
     std::u16string text(kMagic);
-    ForEachLiveAccount([&text](const AccountEntry& entry) {
-        text += entry.Login;
-        text += kNul;
-        text += entry.Password;
-        text += kNul;
-        text += kNul;
-    });
+    ForEachLiveAccount([&text](const AccountEntry& entry) { AppendRecord(text, entry); });
     return text;
 }
 
 bool ParseAccountText(const std::u16string& text) {
     const std::u16string_view view(text);
     if (!view.starts_with(kMagic)) return false;
-    constexpr char16_t kRecordEnd[] = {kNul, kNul};
-    ForEachPiece(view.substr(kMagic.size()), {kRecordEnd, 2}, [](std::u16string_view record) {
-        // Fields are separated by single NULs; the first is the login, the second the password.
-        const std::size_t loginEnd = record.find(kNul);
-        if (loginEnd == 0) return;
-        // A login without a password field cannot come from this program. Appending it would
-        // write an empty password back, whose record then hides the next one, so skip it.
-        if (loginEnd == std::u16string_view::npos) return;
-        const std::u16string_view rest = record.substr(loginEnd + 1);
-        AppendAccount(std::u16string(record.substr(0, loginEnd)),
-                      std::u16string(rest.substr(0, rest.find(kNul))));
+    ForEachRecord(view, [](std::u16string_view login, std::u16string_view password) {
+        AppendAccount(std::u16string(login), std::u16string(password));
     });
     return true;
+}
+
+std::optional<std::vector<AccountEntry>> AccountsInText(const std::u16string& text) {
+    const std::u16string_view view(text);
+    if (!view.starts_with(kMagic)) return std::nullopt;
+    std::vector<AccountEntry> accounts;
+    ForEachRecord(view, [&accounts](std::u16string_view login, std::u16string_view password) {
+        accounts.push_back({std::u16string(login), std::u16string(password)});
+    });
+    return accounts;
 }
 
 }  // namespace orvane

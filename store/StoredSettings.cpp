@@ -9,6 +9,7 @@
 
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
+#include "store/AccountMerge.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 
@@ -219,20 +220,15 @@ std::u16string StrayJournalNotice(const std::u16string& keptAs) {
            keptAs + u"; the saved accounts are read as they are.";
 }
 
-LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
-                               StoredValues& loaded) {
-    ResetAccountTable();
-    loaded = {};
+namespace {
 
-    if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
-
-    // The notices wait until the store is read and written: what another program stores while
-    // one is open is then neither overwritten nor taken for what this start saw.
-    std::vector<Notice> notices;
+// The load's reads and writes, in the writers' turn. False when the store could not be read or
+// written; the notices to show once the turn is over are added to `notices`.
+bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<Notice>& notices) {
     std::int32_t moveDone = 0;
     if (!Readable(
             RegCheckedReadDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 0, moveDone))) {
-        return CannotRead(registry, messages);
+        return false;
     }
     if (moveDone == 0) {
         switch (MoveLegacySettings(registry)) {
@@ -242,19 +238,17 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                 notices.push_back({kLegacyUnreadableWarning, MessageIcon::Warning});
                 break;
             case MoveOutcome::Unreadable:
-                return CannotRead(registry, messages);
+                return false;
         }
     }
 
     std::optional<RegValue> data;
-    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) {
-        return CannotRead(registry, messages);
-    }
+    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
     const ByteArray bytes = BinaryData(data);
     if (data && data->type != kRegBinary) {
         // Read as no accounts, and left as it is until a save replaces it: kept aside first, so
         // that the save does not take the only copy.
-        if (!SetAside(registry, *data)) return CannotRead(registry, messages);
+        if (!SetAside(registry, *data)) return false;
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (!bytes || bytes->size() <= 2) {
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
@@ -262,9 +256,7 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
         // the copy ends, or the next save would replace the only one.
-        if (*bytes != kInvalidDataMarker && !SetAside(registry, *data)) {
-            return CannotRead(registry, messages);
-        }
+        if (*bytes != kInvalidDataMarker && !SetAside(registry, *data)) return false;
         data = RegValue{kRegBinary, kInvalidDataMarker};
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
         notices.push_back({kInvalidDataWarning, MessageIcon::Warning});
@@ -275,10 +267,28 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
     // so the save must see it as a change; it is not read again, which over many accounts is
     // megabytes.
     loaded.data = data;
-    if (!Readable(ReadValues(
-            registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}))) {
-        return CannotRead(registry, messages);
-    }
+    return Readable(
+        ReadValues(registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}));
+}
+
+}  // namespace
+
+LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                               StoredValues& loaded) {
+    ResetAccountTable();
+    loaded = {};
+
+    if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
+
+    // The other writers wait while the load reads and writes (the move, the markers), so that
+    // none of their writes lands between a read and the write that depends on it. The notices
+    // wait until the store is read and written, and the turn is over: what another program
+    // stores while one is open is then neither overwritten nor taken for what this start saw.
+    std::vector<Notice> notices;
+    if (registry.BeginWritersTurn() != kRegOk) return CannotRead(registry, messages);
+    const bool read = LoadInWritersTurn(registry, loaded, notices);
+    registry.EndWritersTurn();
+    if (!read) return CannotRead(registry, messages);
 
     for (const Notice& notice : notices) {
         messages.ShowMessage(notice.text, notice.icon, MessageButtons::Ok, kApplicationTitle);
@@ -286,34 +296,105 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
     return LoadOutcome::Loaded;
 }
 
+namespace {
+
+// The accounts a Data value holds, for the merge: none for the markers this program writes (and
+// for no value at all); nullopt when it is not a list the merge can read: of another type, not
+// account text, or with two accounts under one login.
+std::optional<AccountList> MergeableAccounts(const std::optional<RegValue>& value) {
+    if (IsMarker(value)) return AccountList{};
+    const ByteArray data = BinaryData(value);
+    if (!data || data->size() <= 2) return std::nullopt;
+    std::optional<AccountList> accounts = AccountsInText(DecryptText(data, GetPassPhrase()));
+    if (!accounts || !HasOneAccountPerLogin(*accounts)) return std::nullopt;
+    return accounts;
+}
+
+AccountList LiveAccounts() {
+    AccountList accounts;
+    ForEachLiveAccount([&accounts](const AccountEntry& entry) { accounts.push_back(entry); });
+    return accounts;
+}
+
+void ReplaceTable(const AccountList& accounts) {
+    ResetAccountTable();
+    for (const AccountEntry& entry : accounts) AppendAccount(entry.Login, entry.Password);
+}
+
+// The bytes a save writes for the table. A text the cipher refuses gives none: an empty value
+// would replace the stored accounts and read back as "nothing", indistinguishable from a save
+// that took.
+ByteArray StoredForm(const std::u16string& text) {
+    return text != u"OV" ? EncryptText(text, GetPassPhrase()) : kNoAccountsMarker;
+}
+
+}  // namespace
+
 // On the SQLite store the compare and the write are one transaction, taken before the compare,
-// so that no other writer comes between them. The question is never asked inside it: the lock
-// would keep every other program (the launcher included) waiting for as long as the box is open.
-// So when the store holds something else, the transaction ends, the user is asked, and a Yes
-// takes what the store held when asked as what may be replaced; the next round compares with
-// that in a new transaction, and asks again should the store have changed once more. On the
-// Windows registry the rounds are the same without the transaction: the compare comes right
-// before the writes.
+// so that no other writer comes between them; on the Windows registry the transaction is the
+// writers' turn, which keeps this program's other writers out the same way. Nothing is ever
+// asked inside it: the lock would keep every other program (the launcher included) waiting for
+// as long as the box is open.
+//
+// When the store no longer holds what the load left, another program saved meanwhile. Its list
+// (theirs), the list the window loaded (from the Data the load remembered) and the table are
+// merged, and the merge is written in the same transaction. Accounts changed differently on both
+// sides are asked about once the transaction has ended; the answers apply to the next round,
+// which merges again against whatever the store holds by then, and asks again only about
+// conflicts not yet answered. Where theirs or the loaded list cannot be merged, the user is asked
+// whether to replace what the store holds, and a Yes takes that as what may be replaced.
 SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                 StoredValues& loaded) {
-    const std::u16string text = BuildAccountText();
-    // A text the cipher refuses is not written: an empty value would replace the stored
-    // accounts and read back as "nothing", indistinguishable from a save that took.
-    const ByteArray data = text != u"OV" ? EncryptText(text, GetPassPhrase()) : kNoAccountsMarker;
+    std::u16string text = BuildAccountText();
+    ByteArray data = StoredForm(text);
+    ConflictAnswers answers;
     bool saved = false;
     while (data) {
         WriteTransaction transaction(registry);
+        if (!transaction.IsOpen() && registry.LastFailure().status == kRegBusy) {
+            // Another writer kept the store past the wait: nothing written, and the user told why.
+            messages.ShowMessage(registry.FailureAdvice(registry.LastFailure()),
+                                 MessageIcon::Warning, MessageButtons::Ok, kApplicationTitle);
+            return SaveOutcome::Failed;
+        }
         StoredValues now;
         if (!transaction.IsOpen() || !Readable(ReadStoredValues(registry, now))) break;
         if (now != loaded) {
-            transaction.End();
-            if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
-                                     MessageButtons::YesNoDefaultNo,
-                                     kApplicationTitle) != MessageAnswer::Yes) {
-                return SaveOutcome::Declined;
+            const std::optional<AccountList> theirs = MergeableAccounts(now.data);
+            const std::optional<AccountList> base = MergeableAccounts(loaded.data);
+            const AccountList mine = LiveAccounts();
+            if (!theirs || !base || !HasOneAccountPerLogin(mine)) {
+                transaction.End();
+                if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
+                                         MessageButtons::YesNoDefaultNo,
+                                         kApplicationTitle) != MessageAnswer::Yes) {
+                    return SaveOutcome::Declined;
+                }
+                loaded = now;
+                continue;
             }
+            MergedAccounts merged = MergeAccounts(*theirs, *base, mine, answers);
+            if (!merged.unanswered.empty()) {
+                transaction.End();
+                const MessageAnswer answer = messages.ShowMessage(
+                    ConflictQuestion(merged.unanswered), MessageIcon::Question,
+                    MessageButtons::YesNoCancelDefaultCancel, kApplicationTitle);
+                if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
+                    return SaveOutcome::Declined;
+                }
+                for (const std::u16string& key : merged.unansweredKeys) {
+                    answers[key] = answer == MessageAnswer::Yes ? ConflictChoice::Mine
+                                                                : ConflictChoice::Theirs;
+                }
+                continue;
+            }
+            // The table becomes the merged list: should this write not take, the next save
+            // starts from it, and compares with what the store held now.
+            ReplaceTable(merged.accounts);
             loaded = now;
-            continue;
+            text = BuildAccountText();
+            data = StoredForm(text);
+            if (!data) break;
         }
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
         if (text != u"OV") RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);

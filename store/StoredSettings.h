@@ -57,8 +57,9 @@ struct StoredValues {
 
 enum class SaveOutcome {
     Saved,     // the store holds the table
-    Declined,  // the store held another program's change and the user kept it: nothing written
-    Failed,    // the user was told that the settings could not be saved
+    Declined,  // the store held another program's change and the user kept it, or cancelled:
+               // nothing written
+    Failed,  // the user was told that the settings could not be saved
 };
 
 // Writes the table to the store, as SaveStoredAccounts does, and returns instead of ending the
@@ -67,8 +68,11 @@ enum class SaveOutcome {
                                               StoredValues& loaded);
 
 // Writes the table to the store and ends the process. When the store no longer holds `loaded`,
-// asks first whether to replace what it holds, and on Yes takes that as `loaded`. Returns when
-// the user answered No, or, after telling the user, when the store does not hold what was
+// merges what it holds with the table, `loaded`'s Data being the list the table was loaded as:
+// accounts changed differently on both sides are asked about (keep this window's versions, the
+// other program's, or cancel), and where what it holds cannot be merged, asks whether to replace
+// it, and on Yes takes that as `loaded`. The table becomes the merged list. Returns when the user
+// answered No or Cancel, or, after telling the user, when the store does not hold what was
 // written, so that the window can stay open.
 void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
                         StoredValues& loaded);
