@@ -210,8 +210,8 @@ TEST(AccountMergeTest, QuestionNamesTwentyAtMostThenHowManyMore) {
     };
     std::u16string twenty;
     for (int i = 1; i <= 20; ++i) {
-        const std::string n = std::to_string(i);
-        twenty += (i > 1 ? u", a" : u"a") + std::u16string(n.begin(), n.end());
+        const std::string n = (i > 1 ? ", a" : "a") + std::to_string(i);
+        twenty.append(n.begin(), n.end());
     }
     const Case cases[] = {
         {"one", 1, u"a1"},
@@ -223,8 +223,8 @@ TEST(AccountMergeTest, QuestionNamesTwentyAtMostThenHowManyMore) {
     for (const Case& c : cases) {
         std::vector<std::u16string> logins;
         for (std::size_t i = 1; i <= c.count; ++i) {
-            const std::string n = std::to_string(i);
-            logins.push_back(u"a" + std::u16string(n.begin(), n.end()));
+            const std::string n = "a" + std::to_string(i);
+            logins.emplace_back(n.begin(), n.end());
         }
         EXPECT_EQ(ConflictQuestion(logins),
                   u"These accounts were changed both here and by another program since Orvane "
