@@ -3,17 +3,20 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "store/AccountTable.h"
+#include "store/AccountText.h"
 
 namespace orvane {
 
 // Live accounts in stored order. Mergeable only when no two share a login under the matching
 // rule (LowerCaseLogin): the merge finds an account by that key on each side.
-using AccountList = std::vector<AccountEntry>;
+using AccountList = std::vector<AccountRecord>;
 
 // False when two accounts of `list` share a login under the matching rule.
 bool HasOneAccountPerLogin(const AccountList& list);
@@ -27,7 +30,8 @@ using ConflictAnswers = std::unordered_map<std::u16string, ConflictChoice>;
 
 struct MergedAccounts {
     // The merged list: the store's order for the accounts it holds, then the window's new ones
-    // in the window's order. A conflict not yet answered takes the store's version here.
+    // in the window's order, each viewing the list it came from. A conflict not yet answered
+    // takes the store's version here.
     AccountList accounts;
     // The conflicts that `answers` did not cover, each as the store names it (as the window
     // does when the store removed it), in the order they appear in `accounts`' making: the
@@ -40,10 +44,11 @@ struct MergedAccounts {
 // (login letters and password alike) takes the other side's version, removal included; two sides
 // with the same version take it; an account changed differently on both sides (two new
 // passwords, one side re-casing the login while the other sets a new password, a removal against
-// any change) is a conflict, settled by `answers` where they name it. Every list must hold one
-// account per login (HasOneAccountPerLogin).
-MergedAccounts MergeAccounts(const AccountList& theirs, const AccountList& base,
-                             const AccountList& mine, const ConflictAnswers& answers);
+// any change) is a conflict, settled by `answers` where they name it. nullopt when a list holds
+// two accounts under one login (see HasOneAccountPerLogin): such lists cannot be merged.
+std::optional<MergedAccounts> MergeAccounts(const AccountList& theirs, const AccountList& base,
+                                            const AccountList& mine,
+                                            const ConflictAnswers& answers);
 
 // "These accounts were changed both here and by another program ...": the conflicts named in the
 // order given, at most 20, then how many more.

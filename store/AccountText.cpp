@@ -66,14 +66,30 @@ bool ParseAccountText(const std::u16string& text) {
     return true;
 }
 
-std::optional<std::vector<AccountEntry>> AccountsInText(const std::u16string& text) {
-    const std::u16string_view view(text);
-    if (!view.starts_with(kMagic)) return std::nullopt;
-    std::vector<AccountEntry> accounts;
-    ForEachRecord(view, [&accounts](std::u16string_view login, std::u16string_view password) {
-        accounts.push_back({std::u16string(login), std::u16string(password)});
+std::optional<std::vector<AccountRecord>> AccountsInText(std::u16string_view text) {
+    if (!text.starts_with(kMagic)) return std::nullopt;
+    std::vector<AccountRecord> accounts;
+    ForEachRecord(text, [&accounts](std::u16string_view login, std::u16string_view password) {
+        accounts.push_back({login, password});
     });
     return accounts;
+}
+
+std::u16string AccountTextOf(const std::vector<AccountRecord>& accounts) {
+    std::size_t length = kMagic.size();
+    for (const AccountRecord& record : accounts)
+        length += record.Login.size() + record.Password.size() + 3;
+    std::u16string text(kMagic);
+    text.reserve(length);
+    for (const AccountRecord& record : accounts) {
+        if (record.Login.empty()) continue;
+        text += record.Login;
+        text += kNul;
+        text += record.Password;
+        text += kNul;
+        text += kNul;
+    }
+    return text;
 }
 
 }  // namespace orvane

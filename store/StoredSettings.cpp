@@ -298,27 +298,43 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
 
 namespace {
 
-// The accounts a Data value holds, for the merge: none for the markers this program writes (and
-// for no value at all); nullopt when it is not a list the merge can read: of another type, not
-// account text, or with two accounts under one login.
-std::optional<AccountList> MergeableAccounts(const std::optional<RegValue>& value) {
-    if (IsMarker(value)) return AccountList{};
+// The accounts a Data value holds, for the merge, viewing `text`, which gets the decrypted text:
+// none for the markers this program writes (and for no value at all). False when it is not a
+// list of accounts: of another type, or not account text.
+bool MergeableAccounts(const std::optional<RegValue>& value, std::u16string& text,
+                       AccountList& accounts) {
+    accounts.clear();
+    if (IsMarker(value)) return true;
     const ByteArray data = BinaryData(value);
-    if (!data || data->size() <= 2) return std::nullopt;
-    std::optional<AccountList> accounts = AccountsInText(DecryptText(data, GetPassPhrase()));
-    if (!accounts || !HasOneAccountPerLogin(*accounts)) return std::nullopt;
-    return accounts;
+    if (!data || data->size() <= 2) return false;
+    text = DecryptText(data, GetPassPhrase());
+    std::optional<AccountList> read = AccountsInText(text);
+    if (!read) return false;
+    accounts = std::move(*read);
+    return true;
 }
 
+// The table's live accounts, viewing the table.
 AccountList LiveAccounts() {
     AccountList accounts;
-    ForEachLiveAccount([&accounts](const AccountEntry& entry) { accounts.push_back(entry); });
+    accounts.reserve(static_cast<std::size_t>(AccountCount + 1));
+    ForEachLiveAccount([&accounts](const AccountEntry& entry) {
+        accounts.push_back({entry.Login, entry.Password});
+    });
     return accounts;
 }
 
+// `accounts` may view the table itself: the new table is made apart first.
 void ReplaceTable(const AccountList& accounts) {
+    std::vector<AccountEntry> table;
+    table.reserve(accounts.size() + 1);
+    for (const AccountRecord& record : accounts) {
+        table.push_back({std::u16string(record.Login), std::u16string(record.Password)});
+    }
     ResetAccountTable();
-    for (const AccountEntry& entry : accounts) AppendAccount(entry.Login, entry.Password);
+    if (table.empty()) return;
+    AccountCount = static_cast<std::int32_t>(table.size()) - 1;
+    Accounts = std::move(table);
 }
 
 // The bytes a save writes for the table. A text the cipher refuses gives none: an empty value
@@ -359,11 +375,19 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
         }
         StoredValues now;
         if (!transaction.IsOpen() || !Readable(ReadStoredValues(registry, now))) break;
+        // The store's list, the loaded one and the table's, viewing these texts and the table.
+        std::u16string theirText, baseText;
+        AccountList theirs, base, merged;
+        bool mergedHere = false;
         if (now != loaded) {
-            const std::optional<AccountList> theirs = MergeableAccounts(now.data);
-            const std::optional<AccountList> base = MergeableAccounts(loaded.data);
             const AccountList mine = LiveAccounts();
-            if (!theirs || !base || !HasOneAccountPerLogin(mine)) {
+            // Lists that are no accounts, or hold two under one login, cannot be merged.
+            std::optional<MergedAccounts> merge;
+            if (MergeableAccounts(now.data, theirText, theirs) &&
+                MergeableAccounts(loaded.data, baseText, base)) {
+                merge = MergeAccounts(theirs, base, mine, answers);
+            }
+            if (!merge) {
                 transaction.End();
                 if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
                                          MessageButtons::YesNoDefaultNo,
@@ -373,41 +397,45 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                 loaded = now;
                 continue;
             }
-            MergedAccounts merged = MergeAccounts(*theirs, *base, mine, answers);
-            if (!merged.unanswered.empty()) {
+            if (!merge->unanswered.empty()) {
                 transaction.End();
                 const MessageAnswer answer = messages.ShowMessage(
-                    ConflictQuestion(merged.unanswered), MessageIcon::Question,
+                    ConflictQuestion(merge->unanswered), MessageIcon::Question,
                     MessageButtons::YesNoCancelDefaultCancel, kApplicationTitle);
                 if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
                     return SaveOutcome::Declined;
                 }
-                for (const std::u16string& key : merged.unansweredKeys) {
+                for (const std::u16string& key : merge->unansweredKeys) {
                     answers[key] = answer == MessageAnswer::Yes ? ConflictChoice::Mine
                                                                 : ConflictChoice::Theirs;
                 }
                 continue;
             }
-            // The table becomes the merged list: should this write not take, the next save
-            // starts from it, and compares with what the store held now.
-            ReplaceTable(merged.accounts);
+            merged = std::move(merge->accounts);
+            mergedHere = true;
             loaded = now;
-            text = BuildAccountText();
+            text = AccountTextOf(merged);
             data = StoredForm(text);
             if (!data) break;
         }
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
         if (text != u"OV") RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
-        if (!transaction.End()) break;
-        const bool dataKept =
-            RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data;
-        const bool versionKept = text != u"OV" && RegReadDword(registry, kCurrentUser, kSettingsKey,
-                                                               kDataVersion, 0) == 1;
-        saved = dataKept && (text == u"OV" || versionKept);
-        // A write that took is this program's own: the next save must not ask about it as
-        // another program's change.
-        if (dataKept) loaded.data = RegValue{kRegBinary, *data};
-        if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
+        if (transaction.End()) {
+            const bool dataKept =
+                RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data;
+            const bool versionKept =
+                text != u"OV" &&
+                RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1;
+            saved = dataKept && (text == u"OV" || versionKept);
+            // A write that took is this program's own: the next save must not ask about it as
+            // another program's change.
+            if (dataKept) loaded.data = RegValue{kRegBinary, *data};
+            if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
+        }
+        // Should the save not take, the table becomes the merged list: the next save starts from
+        // it, and compares with what the store held now. (After a save that took, the program or
+        // the command ends.)
+        if (mergedHere && !saved) ReplaceTable(merged);
         break;
     }
 

@@ -59,7 +59,7 @@ enum class SaveOutcome {
     Saved,     // the store holds the table
     Declined,  // the store held another program's change and the user kept it, or cancelled:
                // nothing written
-    Failed,  // the user was told that the settings could not be saved
+    Failed,    // the user was told that the settings could not be saved
 };
 
 // Writes the table to the store, as SaveStoredAccounts does, and returns instead of ending the

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "crypto/mdlAES.h"
 #include "platform/PlatformRegistry.h"
@@ -19,11 +21,19 @@ namespace {
 constexpr int kAccounts = 100000;
 constexpr int kChanges = 1000;  // on each side
 
+using Entries = std::vector<AccountEntry>;
+
+AccountList Records(const Entries& entries) {
+    AccountList records;
+    for (const AccountEntry& entry : entries) records.push_back({entry.Login, entry.Password});
+    return records;
+}
+
 std::u16string Text(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // Logins and passwords as long as real ones, every tenth login with characters beyond ASCII.
-AccountList BaseList() {
-    AccountList list;
+Entries BaseList() {
+    Entries list;
     for (int i = 0; i < kAccounts; ++i) {
         list.push_back({Text("user." + std::to_string(i)) + (i % 10 == 0 ? u"\u00E9t\u00E9" : u"") +
                             u"@example.org",
@@ -34,7 +44,7 @@ AccountList BaseList() {
 
 // A side's 1,000 changes, a third each new passwords, removals and additions, spread over the
 // list; `side` keeps the two sides' changes on different accounts.
-AccountList Changed(AccountList list, int side) {
+Entries Changed(Entries list, int side) {
     const int step = kAccounts / kChanges;
     for (int n = kChanges - 1; n >= 0; --n) {
         const std::size_t at = static_cast<std::size_t>(n * step + side);
@@ -65,7 +75,7 @@ class NoMessages final : public MessageBoxApi {
 
 struct Fixture {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvane-save-bench";
-    AccountList base = BaseList(), theirs = Changed(base, 1), mine = Changed(base, 2);
+    Entries base = BaseList(), theirs = Changed(base, 1), mine = Changed(base, 2);
     ByteArray baseData, theirsData;
 
     Fixture() {
@@ -78,7 +88,7 @@ struct Fixture {
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
 
-    static std::u16string AccountsText(const AccountList& list) {
+    static std::u16string AccountsText(const Entries& list) {
         ResetAccountTable();
         for (const AccountEntry& entry : list) AppendAccount(entry.Login, entry.Password);
         std::u16string text = BuildAccountText();
@@ -136,10 +146,12 @@ void BM_MergingSave(benchmark::State& state) {
 // The merge of the three lists alone.
 void BM_MergeAlone(benchmark::State& state) {
     const Fixture& fixture = TheFixture();
+    const AccountList theirs = Records(fixture.theirs), base = Records(fixture.base),
+                      mine = Records(fixture.mine);
     for (auto _ : state) {
-        const MergedAccounts merged = MergeAccounts(fixture.theirs, fixture.base, fixture.mine, {});
-        if (!merged.unanswered.empty()) std::abort();
-        benchmark::DoNotOptimize(merged.accounts.data());
+        const std::optional<MergedAccounts> merged = MergeAccounts(theirs, base, mine, {});
+        if (!merged || !merged->unanswered.empty()) std::abort();
+        benchmark::DoNotOptimize(merged->accounts.data());
     }
 }
 

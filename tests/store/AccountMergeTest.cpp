@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "store/AccountMerge.h"
@@ -16,9 +18,40 @@ namespace {
 const std::u16string kSpellings[][2] = {{u"alice", u"Alice"}, {u"bob", u"bob"}};
 const std::u16string kPasswords[] = {u"p1", u"p2"};
 
+// The lists a test holds own their texts; the merge views them.
+using Entries = std::vector<AccountEntry>;
+
+Entries EntriesOf(const AccountList& records) {
+    Entries entries;
+    for (const AccountRecord& record : records) {
+        entries.push_back({std::u16string(record.Login), std::u16string(record.Password)});
+    }
+    return entries;
+}
+
+AccountList Records(const Entries& entries) {
+    AccountList records;
+    for (const AccountEntry& entry : entries) records.push_back({entry.Login, entry.Password});
+    return records;
+}
+
+// A merge of lists that own their texts, its result owning its own.
+struct Merged {
+    Entries accounts;
+    std::vector<std::u16string> unanswered, unansweredKeys;
+};
+
+Merged Merge(const Entries& theirs, const Entries& base, const Entries& mine,
+             const ConflictAnswers& answers) {
+    const std::optional<MergedAccounts> merged =
+        MergeAccounts(Records(theirs), Records(base), Records(mine), answers);
+    if (!merged) throw std::logic_error("lists with one account per login refused");
+    return {EntriesOf(merged->accounts), merged->unanswered, merged->unansweredKeys};
+}
+
 std::u16string Key(const AccountEntry& entry) { return LowerCaseLogin(entry.Login); }
 
-std::optional<AccountEntry> VersionIn(const AccountList& list, const std::u16string& key) {
+std::optional<AccountEntry> VersionIn(const Entries& list, const std::u16string& key) {
     for (const AccountEntry& entry : list) {
         if (Key(entry) == key) return entry;
     }
@@ -32,8 +65,8 @@ bool Same(const std::optional<AccountEntry>& a, const std::optional<AccountEntry
 
 // Every list one edit away, as the window's dialog and the command line make them: an add at the
 // end, a removal, a new password or a re-cased login in place.
-std::vector<AccountList> OneEditFrom(const AccountList& list) {
-    std::vector<AccountList> next;
+std::vector<Entries> OneEditFrom(const Entries& list) {
+    std::vector<Entries> next;
     for (const auto& spellings : kSpellings) {
         if (VersionIn(list, spellings[0])) continue;
         const std::size_t spellingCount = spellings[0] == spellings[1] ? 1 : 2;
@@ -62,24 +95,23 @@ std::vector<AccountList> OneEditFrom(const AccountList& list) {
 
 // Every history of up to two edits from `start`: each entry the lists after each edit, the start
 // first.
-std::vector<std::vector<AccountList>> ScriptsFrom(const AccountList& start) {
-    std::vector<std::vector<AccountList>> scripts{{start}};
-    for (const AccountList& first : OneEditFrom(start)) {
+std::vector<std::vector<Entries>> ScriptsFrom(const Entries& start) {
+    std::vector<std::vector<Entries>> scripts{{start}};
+    for (const Entries& first : OneEditFrom(start)) {
         scripts.push_back({start, first});
-        for (const AccountList& second : OneEditFrom(first))
-            scripts.push_back({start, first, second});
+        for (const Entries& second : OneEditFrom(first)) scripts.push_back({start, first, second});
     }
     return scripts;
 }
 
 // Every list the store may hold: none, one or two accounts, in either order.
-std::vector<AccountList> StoredLists() {
-    std::vector<AccountList> lists{{}};
-    std::vector<AccountList> frontier{{}};
+std::vector<Entries> StoredLists() {
+    std::vector<Entries> lists{{}};
+    std::vector<Entries> frontier{{}};
     for (int size = 1; size <= 2; ++size) {
-        std::vector<AccountList> grown;
-        for (const AccountList& list : frontier) {
-            for (AccountList& next : OneEditFrom(list)) {
+        std::vector<Entries> grown;
+        for (const Entries& list : frontier) {
+            for (Entries& next : OneEditFrom(list)) {
                 if (next.size() == static_cast<std::size_t>(size)) grown.push_back(std::move(next));
             }
         }
@@ -90,18 +122,18 @@ std::vector<AccountList> StoredLists() {
 }
 
 // What must hold of one merge, whichever way its conflicts were settled (`choice`, or none yet).
-void CheckMerge(const AccountList& theirs, const AccountList& base, const AccountList& mine,
-                const MergedAccounts& merged, std::optional<ConflictChoice> choice,
+void CheckMerge(const Entries& theirs, const Entries& base, const Entries& mine,
+                const Merged& merged, std::optional<ConflictChoice> choice,
                 const std::vector<std::u16string>& conflictKeys, std::string& failure) {
     std::vector<std::u16string> keys;
-    for (const AccountList* list : {&theirs, &base, &mine}) {
+    for (const Entries* list : {&theirs, &base, &mine}) {
         for (const AccountEntry& entry : *list) {
             if (std::find(keys.begin(), keys.end(), Key(entry)) == keys.end()) {
                 keys.push_back(Key(entry));
             }
         }
     }
-    if (!HasOneAccountPerLogin(merged.accounts)) failure = "two accounts under one login";
+    if (!HasOneAccountPerLogin(Records(merged.accounts))) failure = "two accounts under one login";
     for (const std::u16string& key : keys) {
         const auto was = VersionIn(base, key), their = VersionIn(theirs, key),
                    my = VersionIn(mine, key), kept = VersionIn(merged.accounts, key);
@@ -126,7 +158,7 @@ void CheckMerge(const AccountList& theirs, const AccountList& base, const Accoun
     }
     // The store's order for what it holds, then the window's new accounts in its order.
     std::vector<std::u16string> expected;
-    for (const AccountList* list : {&theirs, &mine}) {
+    for (const Entries* list : {&theirs, &mine}) {
         for (const AccountEntry& entry : *list) {
             const std::u16string key = Key(entry);
             if (VersionIn(merged.accounts, key) &&
@@ -140,7 +172,7 @@ void CheckMerge(const AccountList& theirs, const AccountList& base, const Accoun
     if (order != expected) failure = "out of order";
 }
 
-std::string Describe(const AccountList& list) {
+std::string Describe(const Entries& list) {
     std::string text = "[";
     for (const AccountEntry& entry : list) {
         text += " " + std::string(entry.Login.begin(), entry.Login.end()) + ":" +
@@ -154,15 +186,15 @@ std::string Describe(const AccountList& list) {
 // combination is merged with no answers, then with every conflict answered each way.
 TEST(AccountMergeTest, EveryShortHistoryOfTwoWritersKeepsEveryChangeOrReportsItsConflict) {
     std::size_t histories = 0, withConflicts = 0;
-    for (const AccountList& stored : StoredLists()) {
-        for (const std::vector<AccountList>& other : ScriptsFrom(stored)) {
-            const AccountList& theirs = other.back();
+    for (const Entries& stored : StoredLists()) {
+        for (const std::vector<Entries>& other : ScriptsFrom(stored)) {
+            const Entries& theirs = other.back();
             for (std::size_t loadedAfter = 0; loadedAfter < other.size(); ++loadedAfter) {
-                const AccountList& base = other[loadedAfter];
-                for (const std::vector<AccountList>& window : ScriptsFrom(base)) {
-                    const AccountList& mine = window.back();
+                const Entries& base = other[loadedAfter];
+                for (const std::vector<Entries>& window : ScriptsFrom(base)) {
+                    const Entries& mine = window.back();
                     ++histories;
-                    const MergedAccounts first = MergeAccounts(theirs, base, mine, {});
+                    const Merged first = Merge(theirs, base, mine, {});
                     std::string failure;
                     CheckMerge(theirs, base, mine, first, std::nullopt, first.unansweredKeys,
                                failure);
@@ -173,7 +205,7 @@ TEST(AccountMergeTest, EveryShortHistoryOfTwoWritersKeepsEveryChangeOrReportsIts
                         for (const std::u16string& key : first.unansweredKeys) {
                             answers[key] = choice;
                         }
-                        const MergedAccounts settled = MergeAccounts(theirs, base, mine, answers);
+                        const Merged settled = Merge(theirs, base, mine, answers);
                         if (!settled.unansweredKeys.empty()) failure = "asked twice";
                         if (failure.empty()) {
                             CheckMerge(theirs, base, mine, settled, choice, first.unansweredKeys,
@@ -194,10 +226,10 @@ TEST(AccountMergeTest, EveryShortHistoryOfTwoWritersKeepsEveryChangeOrReportsIts
 }
 
 TEST(AccountMergeTest, ConflictsAreNamedAsTheStoreSpellsThemInItsOrder) {
-    const AccountList base = {{u"alice", u"1"}, {u"bob", u"1"}, {u"carol", u"1"}};
-    const AccountList theirs = {{u"Carol", u"2"}, {u"alice", u"2"}, {u"bob", u"1"}};
-    const AccountList mine = {{u"bob", u"1"}, {u"alice", u"3"}, {u"carol", u"3"}};
-    const MergedAccounts merged = MergeAccounts(theirs, base, mine, {});
+    const Entries base = {{u"alice", u"1"}, {u"bob", u"1"}, {u"carol", u"1"}};
+    const Entries theirs = {{u"Carol", u"2"}, {u"alice", u"2"}, {u"bob", u"1"}};
+    const Entries mine = {{u"bob", u"1"}, {u"alice", u"3"}, {u"carol", u"3"}};
+    const Merged merged = Merge(theirs, base, mine, {});
     EXPECT_EQ(merged.unanswered, (std::vector<std::u16string>{u"Carol", u"alice"}));
     EXPECT_EQ(merged.unansweredKeys, (std::vector<std::u16string>{u"carol", u"alice"}));
 }
@@ -235,8 +267,15 @@ TEST(AccountMergeTest, QuestionNamesTwentyAtMostThenHowManyMore) {
 }
 
 TEST(AccountMergeTest, TwoAccountsUnderOneLoginAreNotMergeable) {
+    const Entries one = {{u"alice", u"1"}}, two = {{u"alice", u"1"}, {u"ALICE", u"2"}};
+    for (const auto& [theirs, base, mine] :
+         {std::tuple{two, one, one}, std::tuple{one, two, one}, std::tuple{one, one, two}}) {
+        EXPECT_FALSE(MergeAccounts(Records(theirs), Records(base), Records(mine), {}).has_value());
+    }
     EXPECT_TRUE(HasOneAccountPerLogin({{u"alice", u"1"}, {u"bob", u"1"}}));
     EXPECT_FALSE(HasOneAccountPerLogin({{u"alice", u"1"}, {u"Alice", u"2"}}));
+    EXPECT_FALSE(
+        HasOneAccountPerLogin({{u"\u00C9lodie", u"1"}, {u"x", u"2"}, {u"\u00E9lodie", u"3"}}));
     EXPECT_TRUE(HasOneAccountPerLogin({}));
 }
 
