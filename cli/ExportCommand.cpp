@@ -1,7 +1,7 @@
 // export DIR [--replace]: the USB folder, as the window's export makes it, without questions.
 #include "cli/CommandFailure.h"
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
+#include "cli/ReadingSession.h"
 #include "export/PathSeparator.h"
 #include "export/mdlmisc2.h"
 #include "platform/ProcessControl.h"
@@ -14,9 +14,10 @@ int RunExport(CommandContext& context) {
     const std::u16string base = context.services.console.AbsolutePath(context.operands[0]);
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
     {
-        // The store is free again before the copies start, which may take long.
-        CommandSession session(*store, context.messages);
-        if (!session.Load() || !session.Finish()) return kExitFailed;
+        // The store is free again before the copies start, which may take long. Only read: a
+        // store that may not be written exports all the same.
+        ReadingSession session(*store, context.messages);
+        if (!session.Load()) return kExitFailed;
         context.messages.TakeTrouble();
     }
     const std::unique_ptr<FileSystemApi> files = context.services.openFiles(context.messages);

@@ -1,6 +1,6 @@
 // list: the saved logins, one a line, in the order they are stored. Never a password.
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
+#include "cli/ReadingSession.h"
 #include "platform/ProcessControl.h"
 #include "store/AccountTable.h"
 
@@ -10,8 +10,9 @@ namespace {
 
 int RunList(CommandContext& context) {
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
-    CommandSession session(*store, context.messages);
-    if (!session.Load() || !session.Finish()) return kExitFailed;
+    // Reading only: the store is neither locked for writing nor created.
+    ReadingSession session(*store, context.messages);
+    if (!session.Load()) return kExitFailed;
     std::u16string text;
     ForEachLiveAccount([&text](const AccountEntry& entry) {
         text += entry.Login;

@@ -24,6 +24,12 @@ class ForwardingRegistry : public RegistryApi {
                        const std::uint8_t* data, std::uint32_t size) override {
         return real_.SetValue(key, name, type, data, size);
     }
+    RegStatus DeleteValue(RegKey key, const std::u16string& name) override {
+        return real_.DeleteValue(key, name);
+    }
+    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override {
+        return real_.QueryKeyCounts(key, subkeys, values);
+    }
     void CloseKey(RegKey key) override { real_.CloseKey(key); }
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override {
         return real_.DeleteKey(root, path);
@@ -41,6 +47,8 @@ class ForwardingRegistry : public RegistryApi {
     RegStatus EndWriteTransaction() override { return real_.EndWriteTransaction(); }
     RegStatus BeginWritersTurn() override { return real_.BeginWritersTurn(); }
     void EndWritersTurn() override { real_.EndWritersTurn(); }
+    RegStatus BeginReadTransaction() override { return real_.BeginReadTransaction(); }
+    RegStatus EndReadTransaction() override { return real_.EndReadTransaction(); }
 
   private:
     RegistryApi& real_;

@@ -36,9 +36,10 @@ struct InstanceGuardOptions {
     std::function<void()> bringForward;
 };
 
-// Windows: a mutex under Local\ (the logon session), named for the user. Linux: a lock held on a
-// file named for the real path of the user's store (a different store may run beside it), and a
-// local socket beside it through which later starts ask for the window. Never fails.
+// Windows: a mutex under Local\ (the logon session), named for the user. Linux: locks held on
+// files named for the file the user's store path reaches, by its real path and, once it is there,
+// by its device and inode (a different store may run beside it), and a local socket beside each
+// through which later starts ask for the window. Never fails.
 std::unique_ptr<InstanceGuard> OpenInstanceGuard(InstanceGuardOptions options);
 
 }  // namespace orvane

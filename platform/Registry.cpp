@@ -136,6 +136,34 @@ void RegWriteValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                  static_cast<std::uint32_t>(value.data.size()));
 }
 
+void RegDeleteValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                    const std::u16string& valueName) {
+    {
+        KeyHandle existing(api);
+        if (api.OpenKey(root, keyPath, existing.get()) != kRegOk) {
+            return;
+        }
+    }
+    KeyHandle key(api);
+    if (api.CreateKey(root, keyPath, key.get()) == kRegOk) {
+        api.DeleteValue(key.get(), valueName);
+    }
+}
+
+void RegDeleteKeyIfEmpty(RegistryApi& api, RegKey root, const std::u16string& keyPath) {
+    {
+        KeyHandle key(api);
+        std::uint32_t subkeys = 0;
+        std::uint32_t values = 0;
+        if (api.OpenKey(root, keyPath, key.get()) != kRegOk ||
+            api.QueryKeyCounts(key.get(), subkeys, values) != kRegOk || subkeys != 0 ||
+            values != 0) {
+            return;
+        }
+    }
+    api.DeleteKey(root, keyPath);
+}
+
 std::int32_t RegReadDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                           const std::u16string& valueName, std::int32_t defaultValue) {
     std::int32_t result = defaultValue;

@@ -61,6 +61,13 @@ void RegWriteDword(RegistryApi& api, RegKey root, const std::u16string& keyPath,
 void RegWriteBinary(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                     const std::u16string& valueName, const ByteArray& data);
 
+// Deletes a value of a key that exists; a missing key is not created for it.
+void RegDeleteValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                    const std::u16string& valueName);
+
+// Deletes a key only when nothing is left in it: no value and no key below it.
+void RegDeleteKeyIfEmpty(RegistryApi& api, RegKey root, const std::u16string& keyPath);
+
 // A REG_SZ value: the text in UTF-16LE, with one U+0000 after it.
 void RegWriteString(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                     const std::u16string& valueName, const std::u16string& value);

@@ -81,6 +81,17 @@ class RegistryApi {
     virtual RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                                const std::uint8_t* data, std::uint32_t size) = 0;
 
+    // Deletes the value `name` of a key from CreateKey; a missing value fails with kRegNotFound.
+    // A store that cannot (none of the program's) answers 120 (ERROR_CALL_NOT_IMPLEMENTED).
+    virtual RegStatus DeleteValue(RegKey, const std::u16string&) { return 120; }
+
+    // How many keys directly below, and how many values, an open key holds. As DeleteValue, a
+    // store that cannot say answers 120.
+    virtual RegStatus QueryKeyCounts(RegKey, std::uint32_t& subkeys, std::uint32_t& values) {
+        subkeys = values = 0;
+        return 120;
+    }
+
     // Every key opened must be closed; a write is only sure to be kept once its key is closed.
     // Accepts kNoKey and does nothing then.
     virtual void CloseKey(RegKey key) = 0;
@@ -130,6 +141,15 @@ class RegistryApi {
     // store), does nothing here.
     virtual RegStatus BeginWritersTurn() { return kRegOk; }
     virtual void EndWritersTurn() {}
+
+    // Makes every read of the current user's root up to EndReadTransaction one read transaction:
+    // all of it sees the root as it was at the first read, and other writers wait only to commit
+    // meanwhile (keep it short). It takes no write lock and creates nothing, so it also works on a
+    // store that may not be written; keys cannot be created, values set or keys deleted in it. A
+    // root whose file is not there yet begins nothing (its reads find nothing) and answers kRegOk;
+    // so does a store without such transactions (the Windows registry).
+    virtual RegStatus BeginReadTransaction() { return kRegOk; }
+    virtual RegStatus EndReadTransaction() { return kRegOk; }
 };
 
 }  // namespace orvane

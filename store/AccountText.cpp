@@ -1,7 +1,9 @@
 // Building and parsing the account text.
 #include "store/AccountText.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "store/AccountTable.h"
 
@@ -25,20 +27,31 @@ void ForEachPiece(std::u16string_view text, std::u16string_view separator, Piece
     piece(text.substr(start));
 }
 
-// Calls `record` with the login and password of each record of `text`, which begins with "OV".
+// Calls `record` with the login and password of every record a load takes from `text`, in order;
+// false when `text` is no account text at all.
 template <typename RecordHandler>
-void ForEachRecord(std::u16string_view text, RecordHandler record) {
+bool ForEachRecord(std::u16string_view text, RecordHandler record) {
+    if (!text.starts_with(kMagic)) return false;
     constexpr char16_t kRecordEnd[] = {kNul, kNul};
     ForEachPiece(text.substr(kMagic.size()), {kRecordEnd, 2}, [&record](std::u16string_view piece) {
         // Fields are separated by single NULs; the first is the login, the second the password.
         const std::size_t loginEnd = piece.find(kNul);
         if (loginEnd == 0) return;
-        // A login without a password field cannot come from this program. Appending it would
-        // write an empty password back, whose record then hides the next one, so skip it.
+        // A login without a password field cannot come from this program, and is skipped. One
+        // with an empty password field is taken as it is: a save refuses to write it back.
         if (loginEnd == std::u16string_view::npos) return;
         const std::u16string_view rest = piece.substr(loginEnd + 1);
         record(piece.substr(0, loginEnd), rest.substr(0, rest.find(kNul)));
     });
+    return true;
+}
+
+RecordFault FaultOf(const AccountEntry& entry) {
+    if (entry.Login.find(kNul) != std::u16string::npos ||
+        entry.Password.find(kNul) != std::u16string::npos) {
+        return RecordFault::ZeroCharacter;
+    }
+    return entry.Password.empty() ? RecordFault::EmptyPassword : RecordFault::Other;
 }
 
 void AppendRecord(std::u16string& text, const AccountEntry& entry) {
@@ -58,20 +71,72 @@ std::u16string BuildAccountText() {
 }
 
 bool ParseAccountText(const std::u16string& text) {
-    const std::u16string_view view(text);
-    if (!view.starts_with(kMagic)) return false;
-    ForEachRecord(view, [](std::u16string_view login, std::u16string_view password) {
+    return ForEachRecord(text, [](std::u16string_view login, std::u16string_view password) {
         AppendAccount(std::u16string(login), std::u16string(password));
     });
-    return true;
+}
+
+std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& text) {
+    std::vector<AccountEntry> readBack, live;
+    ForEachRecord(text, [&readBack](std::u16string_view login, std::u16string_view password) {
+        readBack.push_back({std::u16string(login), std::u16string(password)});
+    });
+    ForEachLiveAccount([&live](const AccountEntry& entry) { live.push_back(entry); });
+    const auto same = [](const AccountEntry& a, const AccountEntry& b) {
+        return a.Login == b.Login && a.Password == b.Password;
+    };
+    if (std::equal(readBack.begin(), readBack.end(), live.begin(), live.end(), same)) {
+        return std::nullopt;
+    }
+    // The account to name is the one the format cannot carry, which may lie before the first
+    // difference: an empty password loses its own record and hides the one after it.
+    for (const AccountEntry& entry : live) {
+        if (const RecordFault fault = FaultOf(entry); fault != RecordFault::Other) {
+            return UnreadableRecord{entry.Login, fault};
+        }
+    }
+    const auto differs =
+        std::mismatch(live.begin(), live.end(), readBack.begin(), readBack.end(), same);
+    return UnreadableRecord{differs.first != live.end() ? differs.first->Login : std::u16string(),
+                            RecordFault::Other};
+}
+
+std::optional<UnreadableRecord> FirstRecordNotReadBack(std::u16string_view text,
+                                                       const std::vector<AccountRecord>& accounts) {
+    std::vector<AccountRecord> written;
+    for (const AccountRecord& record : accounts) {
+        if (!record.Login.empty()) written.push_back(record);
+    }
+    std::vector<AccountRecord> readBack;
+    ForEachRecord(text, [&readBack](std::u16string_view login, std::u16string_view password) {
+        readBack.push_back({login, password});
+    });
+    const auto same = [](const AccountRecord& a, const AccountRecord& b) {
+        return a.Login == b.Login && a.Password == b.Password;
+    };
+    if (std::equal(readBack.begin(), readBack.end(), written.begin(), written.end(), same)) {
+        return std::nullopt;
+    }
+    for (const AccountRecord& record : written) {
+        const AccountEntry entry{std::u16string(record.Login), std::u16string(record.Password)};
+        if (const RecordFault fault = FaultOf(entry); fault != RecordFault::Other) {
+            return UnreadableRecord{entry.Login, fault};
+        }
+    }
+    const auto differs =
+        std::mismatch(written.begin(), written.end(), readBack.begin(), readBack.end(), same);
+    return UnreadableRecord{
+        differs.first != written.end() ? std::u16string(differs.first->Login) : std::u16string(),
+        RecordFault::Other};
 }
 
 std::optional<std::vector<AccountRecord>> AccountsInText(std::u16string_view text) {
-    if (!text.starts_with(kMagic)) return std::nullopt;
     std::vector<AccountRecord> accounts;
-    ForEachRecord(text, [&accounts](std::u16string_view login, std::u16string_view password) {
-        accounts.push_back({login, password});
-    });
+    if (!ForEachRecord(text, [&accounts](std::u16string_view login, std::u16string_view password) {
+            accounts.push_back({login, password});
+        })) {
+        return std::nullopt;
+    }
     return accounts;
 }
 

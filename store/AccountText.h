@@ -31,4 +31,27 @@ std::optional<std::vector<AccountRecord>> AccountsInText(std::u16string_view tex
 // login leave no trace.
 std::u16string AccountTextOf(const std::vector<AccountRecord>& accounts);
 
+// Why an account's record would not read back as the table holds it: the format has no escape,
+// so an empty password ends in three U+0000 (and hides the record after it), and a U+0000 inside
+// a login or password splits it.
+enum class RecordFault {
+    EmptyPassword,
+    ZeroCharacter,
+    Other,  // read back otherwise than written, for no reason above
+};
+
+struct UnreadableRecord {
+    std::u16string login;  // as the table holds it
+    RecordFault fault;
+};
+
+// Reads `text`, made by BuildAccountText from the current table, back as a load would and
+// compares it with the table's live accounts: logins, passwords and order. nullopt when they
+// are the same; otherwise the first account that does not read back, and why. Changes nothing.
+std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& text);
+
+// The same for `text` made by AccountTextOf from `accounts`.
+std::optional<UnreadableRecord> FirstRecordNotReadBack(std::u16string_view text,
+                                                       const std::vector<AccountRecord>& accounts);
+
 }  // namespace orvane

@@ -1,6 +1,7 @@
 // Loading and saving the account table through the registry wrappers.
 #include "store/StoredSettings.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -81,6 +82,20 @@ bool SetAside(RegistryApi& registry, const RegValue& value) {
     }
 }
 
+// Takes away only what the move took over: the legacy Data it read, while the key still holds
+// just that, and then the key, when nothing else is left in it. Any other value (a second list
+// kept there, a copy an earlier version set aside, the user's own) stays, and so does its key.
+void RemoveMovedLegacyData(RegistryApi& registry, const std::optional<RegValue>& moved) {
+    std::optional<RegValue> still;
+    if (moved &&
+        RegReadValue(registry, kCurrentUser, kLegacySettingsKey, kData, still) ==
+            ReadOutcome::Found &&
+        still == moved) {
+        RegDeleteValue(registry, kCurrentUser, kLegacySettingsKey, kData);
+    }
+    RegDeleteKeyIfEmpty(registry, kCurrentUser, kLegacySettingsKey);
+}
+
 enum class MoveOutcome {
     Done,              // VC = 1 written, or to be tried again at the next start
     LegacyUnreadable,  // the legacy key exists but could not be read: left as it is, no VC
@@ -119,7 +134,7 @@ MoveOutcome MoveLegacySettings(RegistryApi& registry) {
         if (!Reads(registry, kData, kNothingMovedMarker)) return MoveOutcome::Done;
     }
     RegWriteDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 1);
-    if (!keepLegacyKey) registry.DeleteKey(kCurrentUser, kLegacySettingsKey);
+    if (!keepLegacyKey) RemoveMovedLegacyData(registry, legacy);
     registry.DeleteKey(kLocalMachine, kLegacySettingsKey);
     return MoveOutcome::Done;
 }
@@ -207,6 +222,27 @@ struct Notice {
 };
 
 }  // namespace
+
+std::u16string AccountNotSavedWarning(const UnreadableRecord& record) {
+    // A U+0000 would end the message where it stands.
+    std::u16string login = record.login;
+    std::replace(login.begin(), login.end(), u'\0', u'\uFFFD');
+    switch (record.fault) {
+        case RecordFault::EmptyPassword:
+            return u"The account " + login +
+                   u" has no password, and an account without one cannot be saved. Nothing was "
+                   u"saved. Give it a password or delete it, then save again.";
+        case RecordFault::ZeroCharacter:
+            return u"The account " + login +
+                   u" holds the character U+0000, which cannot be saved. Nothing was saved. "
+                   u"Change or delete that account, then save again.";
+        case RecordFault::Other:
+            break;
+    }
+    return u"The account " + login +
+           u" would not read back as it is. Nothing was saved. Change or delete that account, "
+           u"then save again.";
+}
 
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs) {
     return u"The file that holds the saved accounts is damaged. Start with an empty list? The "
@@ -362,6 +398,13 @@ ByteArray StoredForm(const std::u16string& text) {
 SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                 StoredValues& loaded) {
     std::u16string text = BuildAccountText();
+    // What the next load would read otherwise than the table holds is never written: it would
+    // lose that account, or the one after it, and the save would look as if it took.
+    if (const std::optional<UnreadableRecord> unreadable = FirstRecordNotReadBack(text)) {
+        messages.ShowMessage(AccountNotSavedWarning(*unreadable), MessageIcon::Warning,
+                             MessageButtons::Ok, kApplicationTitle);
+        return SaveOutcome::Refused;
+    }
     ByteArray data = StoredForm(text);
     ConflictAnswers answers;
     bool saved = false;
@@ -415,6 +458,14 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             mergedHere = true;
             loaded = now;
             text = AccountTextOf(merged);
+            // The other program's accounts were read as a load reads them, which takes some the
+            // format cannot carry back (an empty password): the merge is checked as the table is.
+            if (const auto unreadable = FirstRecordNotReadBack(text, merged)) {
+                transaction.End();
+                messages.ShowMessage(AccountNotSavedWarning(*unreadable), MessageIcon::Warning,
+                                     MessageButtons::Ok, kApplicationTitle);
+                return SaveOutcome::Refused;
+            }
             data = StoredForm(text);
             if (!data) break;
         }

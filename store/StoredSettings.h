@@ -8,6 +8,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
+#include "store/AccountText.h"
 
 namespace orvane {
 
@@ -32,6 +33,8 @@ inline constexpr char16_t kLegacyUnreadableWarning[] =
 inline constexpr char16_t kChangedElsewhereQuestion[] =
     u"The saved accounts were changed by another program since Orvane Config started. Replace "
     u"them with this list?";
+// Names the account whose record the saved list cannot carry: nothing was written.
+std::u16string AccountNotSavedWarning(const UnreadableRecord& record);
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
 std::u16string StrayJournalNotice(const std::u16string& keptAs);
 
@@ -59,6 +62,7 @@ enum class SaveOutcome {
     Saved,     // the store holds the table
     Declined,  // the store held another program's change and the user kept it, or cancelled:
                // nothing written
+    Refused,   // an account would not read back as it is; the user was told which: nothing written
     Failed,    // the user was told that the settings could not be saved
 };
 
@@ -71,9 +75,10 @@ enum class SaveOutcome {
 // merges what it holds with the table, `loaded`'s Data being the list the table was loaded as:
 // accounts changed differently on both sides are asked about (keep this window's versions, the
 // other program's, or cancel), and where what it holds cannot be merged, asks whether to replace
-// it, and on Yes takes that as `loaded`. The table becomes the merged list. Returns when the user
-// answered No or Cancel, or, after telling the user, when the store does not hold what was
-// written, so that the window can stay open.
+// it, and on Yes takes that as `loaded`. Should a merged list not be saved, the table becomes it.
+// Returns when the user answered No or Cancel, or, after telling the user, when an account cannot
+// be saved as it is or the store does not hold what was written, so that the window can stay
+// open.
 void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
                         StoredValues& loaded);
 

@@ -251,6 +251,36 @@ RegStatus SqliteRegistry::DoSetValue(RegKey key, const std::u16string& name, std
                          size);
 }
 
+RegStatus SqliteRegistry::DeleteValue(RegKey key, const std::u16string& name) {
+    const auto opened = keys_.find(key);
+    if (opened == keys_.end()) {
+        return kInvalidHandle;
+    }
+    if (!opened->second.writable) {
+        return NotedFor(key, true, kAccessDenied);
+    }
+    const std::optional<std::string> valueName = TextToUtf8(name);
+    if (!valueName) {
+        return kFileNotFound;
+    }
+    return NotedFor(key, true,
+                    DeleteValueRow(opened->second.db.get(), opened->second.path, *valueName));
+}
+
+RegStatus SqliteRegistry::QueryKeyCounts(RegKey key, std::uint32_t& subkeys,
+                                         std::uint32_t& values) {
+    subkeys = values = 0;
+    const auto opened = keys_.find(key);
+    if (opened == keys_.end()) {
+        return kInvalidHandle;
+    }
+    if (opened->second.empty) {
+        return kRegOk;
+    }
+    return NotedFor(key, false,
+                    CountKeyRows(opened->second.db.get(), opened->second.path, subkeys, values));
+}
+
 void SqliteRegistry::CloseKey(RegKey key) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
@@ -279,7 +309,9 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     if (!names || names->empty()) {
         return kInvalidParameter;
     }
-    if (transaction_ && root == kCurrentUser) return DeleteKeyRows(transaction_.get(), *names);
+    if (transaction_ && root == kCurrentUser) {
+        return transactionWrites_ ? DeleteKeyRows(transaction_.get(), *names) : kAccessDenied;
+    }
     Connection db;
     std::optional<ConnectionOrigin> origin;
     if (const RegStatus opened = OpenStore(*store, db, origin); opened != kRegOk) {

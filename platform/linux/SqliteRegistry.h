@@ -48,6 +48,8 @@ class SqliteRegistry final : public RegistryApi {
                          std::uint8_t* data, std::uint32_t& size) override;
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                        const std::uint8_t* data, std::uint32_t size) override;
+    RegStatus DeleteValue(RegKey key, const std::u16string& name) override;
+    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override;
     void CloseKey(RegKey key) override;
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
     StoreCheck CheckUserStore() override;
@@ -61,6 +63,9 @@ class SqliteRegistry final : public RegistryApi {
     // root opened meanwhile work on it, and closing them commits nothing.
     RegStatus BeginWriteTransaction() override;
     RegStatus EndWriteTransaction() override;
+    // The same connection, holding only a shared lock; keys opened in it cannot write.
+    RegStatus BeginReadTransaction() override;
+    RegStatus EndReadTransaction() override;
 
   private:
     struct ConnectionCloser {
@@ -112,7 +117,8 @@ class SqliteRegistry final : public RegistryApi {
     KeptConnection machineKept_;
     std::map<RegKey, OpenedKey> keys_;
     RegKey lastKey_ = kNoKey;
-    Connection transaction_;  // the user's store's, while a write transaction is open
+    Connection transaction_;  // the user's store's, while a write or read transaction is open
+    bool transactionWrites_ = false;
     std::optional<ConnectionOrigin> transactionOrigin_;
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;

@@ -18,16 +18,21 @@ RegStatus SqliteRegistry::BeginWriteTransaction() {
     }
     Connection db;
     std::optional<ConnectionOrigin> origin;
+    // Noted, so that the advice names the cause: a store that may not be written, say.
     if (const RegStatus status = OpenToWrite(*user_, db, origin); status != kRegOk) {
-        return status;
+        return Noted(kCurrentUser, u"", true, status);
     }
     transaction_ = std::move(db);
     transactionOrigin_ = std::move(origin);
+    transactionWrites_ = true;
     return kRegOk;
 }
 
 RegStatus SqliteRegistry::OpenInTransaction(const std::vector<std::string>& names, bool create,
                                             RegKey& key) {
+    if (create && !transactionWrites_) {
+        return kAccessDenied;
+    }
     sqlite3* db = transaction_.get();
     std::string stored;
     const RegStatus status =

@@ -1,9 +1,15 @@
 // The integrity check, the journal mode, and the checks inside each write's transaction.
 #include "platform/linux/StoreChecks.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 
 #include "platform/linux/SqliteStatement.h"
+#include "platform/linux/StoreConnection.h"
 #include "platform/linux/StoreLayout.h"
 #include "platform/linux/StoreStatus.h"
 
@@ -46,6 +52,29 @@ RegStatus LeaveWalMode(sqlite3* db) {
     return ColumnTextIs(mode, "delete") ? kRegOk : kLockViolation;
 }
 
+// Inside the write's transaction: the store's place (links followed) still leads to a regular
+// file, the very one `db` has open. With `narrow`, a wider mode is then narrowed through that file
+// itself, never through the path, which may lead elsewhere by now.
+RegStatus CheckWrittenFile(const StoreFile& store, sqlite3* db, bool narrow) {
+    // O_PATH opens nothing for reading or writing: a device or FIFO there is only looked at.
+    const int place = ::open(store.file.c_str(), O_PATH | O_CLOEXEC);
+    if (place < 0) {
+        return kAccessDenied;
+    }
+    struct stat info {};
+    RegStatus status =
+        ::fstat(place, &info) == 0 && ConnectionOpens(db, info) ? kRegOk : kAccessDenied;
+    const mode_t current = info.st_mode & 07777;
+    if (status == kRegOk && narrow && store.narrowMode && (current & ~store.fileMode) != 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(place);
+        if (::chmod(self.c_str(), current & store.fileMode) != 0) {
+            status = kAccessDenied;
+        }
+    }
+    ::close(place);
+    return status;
+}
+
 }  // namespace
 
 // The quick check would miss an index that lost rows, after which a value reads as absent. A store
@@ -60,7 +89,7 @@ RegStatus IntegrityCheck(sqlite3* db) {
 }
 
 RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty) {
-    if (sqlite3_db_readonly(db, "main") != 0) {
+    if (sqlite3_db_readonly(db, "main") != 0 || CheckWrittenFile(store, db, false) != kRegOk) {
         return kAccessDenied;
     }
     if (InWalMode(db)) {
@@ -69,6 +98,10 @@ RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty) {
         }
     }
     if (const RegStatus status = Exec(db, "BEGIN IMMEDIATE"); status != kRegOk) {
+        return status;
+    }
+    // Before the first change: SQLite makes its journal beside the file it has open.
+    if (const RegStatus status = CheckWrittenFile(store, db, false); status != kRegOk) {
         return status;
     }
     Layout layout = Layout::Foreign;
@@ -81,8 +114,8 @@ RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty) {
     if (const RegStatus status = IntegrityCheck(db); status != kRegOk) {
         return status;
     }
-    if (store.narrowMode && !NarrowMode(store.file, store.fileMode)) {
-        return kAccessDenied;
+    if (const RegStatus status = CheckWrittenFile(store, db, true); status != kRegOk) {
+        return status;
     }
     empty = layout == Layout::Empty;
     return kRegOk;

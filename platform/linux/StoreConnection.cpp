@@ -15,6 +15,16 @@
 
 namespace orvane {
 
+bool ConnectionOpens(sqlite3* db, const struct stat& file) {
+    const char* name = sqlite3_db_filename(db, "main");
+    struct stat named {};
+    int moved = 1;
+    return S_ISREG(file.st_mode) && name != nullptr && ::stat(name, &named) == 0 &&
+           named.st_dev == file.st_dev && named.st_ino == file.st_ino &&
+           sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved == 0;
+}
+
 RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
                         std::string& strayJournalKeptAs, std::optional<ConnectionOrigin>& origin) {
     db = nullptr;
@@ -29,36 +39,44 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     if (::stat(file.c_str(), &info) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied;
     }
+    // SQLite would open a device or a FIFO for writing, and a read of a FIFO waits for ever.
+    if (!S_ISREG(info.st_mode)) {
+        return kBadDatabase;
+    }
+    // Opened by its real path, and refused should that have become a link meanwhile: SQLite
+    // then gets the file looked at here, or none.
+    const std::optional<std::string> target = RealPath(file);
+    if (!target) {
+        return kAccessDenied;
+    }
     // What SQLite would get wrong is looked at first: it takes a short file of other bytes for an
     // empty database, and applies a log beside a file that has none of its own.
     std::optional<std::string> rollbackTarget;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (info.st_size > 0) {
         switch (ReadStoreFileHeader(file)) {
             case StoreFileHeader::Unreadable:
                 return errno == EACCES || errno == EPERM ? kAccessDenied : kIoFailed;
             case StoreFileHeader::NotDatabase:
                 return kBadDatabase;
-            case StoreFileHeader::RollbackJournal: {
-                const std::optional<std::string> target = RealPath(file);
+            case StoreFileHeader::RollbackJournal:
                 // Never opened with a log it could not move away from it.
-                if (!target || !SetAsideStrayJournal(*target, strayJournalKeptAs)) {
+                if (!SetAsideStrayJournal(*target, strayJournalKeptAs)) {
                     return kCannotWrite;
                 }
                 rollbackTarget = target;
                 break;
-            }
             default:
                 break;
         }
     }
-    // A relative name is made explicit so that it can never be read as a "file:" URI.
-    const std::string name = file.front() == '/' ? file : "./" + file;
-    const int status =
-        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (status != SQLITE_OK) {
+    // A real path is absolute, so it can never be read as a "file:" URI.
+    const int status = sqlite3_open_v2(
+        target->c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
+    if (status != SQLITE_OK || !ConnectionOpens(db, info)) {
         sqlite3_close_v2(db);
         db = nullptr;
-        return StatusOf(status);
+        return status != SQLITE_OK ? StatusOf(status) : kBadDatabase;
     }
     WaitForLocks(db, wait);
     // Settings of this connection only. The journal mode is left as the file has it: switching

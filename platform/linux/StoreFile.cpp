@@ -1,4 +1,4 @@
-// The store file's folders, creation and mode, with plain file calls.
+// The store file's folders and creation, with plain file calls.
 #include "platform/linux/StoreFile.h"
 
 #include <fcntl.h>
@@ -53,20 +53,6 @@ bool MakeStoreFile(const std::string& file, mode_t folderMode, mode_t fileMode) 
     }
     ::close(fd);
     return true;
-}
-
-// The user's store made by hand or by an older version may grant more; its journal then gets the
-// narrowed mode too.
-bool NarrowMode(const std::string& file, mode_t mode) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        return false;
-    }
-    const mode_t current = info.st_mode & 07777;
-    if ((current & ~mode) == 0) {
-        return true;
-    }
-    return ::chmod(file.c_str(), current & mode) == 0;
 }
 
 }  // namespace orvane

@@ -12,15 +12,12 @@ struct StoreFile {
     std::string file;  // empty: the root is unreachable
     mode_t folderMode;
     mode_t fileMode;
-    bool narrowMode;  // a wider existing file is narrowed before a write
+    bool narrowMode;  // a wider existing file is narrowed before a write (StoreChecks.h)
 };
 
 // Creates the store file with its final mode, and every missing folder on the way to it with
 // `folderMode`; one that exists is left as it is. A symbolic link to a file not made yet gets the
 // file where it leads.
 bool MakeStoreFile(const std::string& file, mode_t folderMode, mode_t fileMode);
-
-// Narrows a file that grants more than `mode` before anything is written into it.
-bool NarrowMode(const std::string& file, mode_t mode);
 
 }  // namespace orvane

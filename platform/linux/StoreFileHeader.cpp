@@ -16,7 +16,8 @@ constexpr char kMagic[] = "SQLite format 3";  // with its terminator: the first 
 }  // namespace
 
 StoreFileHeader ReadStoreFileHeader(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A FIFO swapped in since the file was looked at must not keep the open waiting.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return StoreFileHeader::Unreadable;
     }

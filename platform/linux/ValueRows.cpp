@@ -97,4 +97,37 @@ RegStatus WriteValueRow(sqlite3* db, const std::string& key, const std::string& 
     return kRegOk;
 }
 
+RegStatus DeleteValueRow(sqlite3* db, const std::string& key, const std::string& name) {
+    Statement remove(db, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
+    if (!remove.Bind(1, key) || !remove.Bind(2, name)) {
+        return StatusOf(sqlite3_errcode(db));
+    }
+    const int status = remove.Step();
+    if (status != SQLITE_DONE) {
+        return StatusOf(status);
+    }
+    return sqlite3_changes(db) > 0 ? kRegOk : kFileNotFound;
+}
+
+RegStatus CountKeyRows(sqlite3* db, const std::string& key, std::uint32_t& subkeys,
+                       std::uint32_t& values) {
+    const auto count = [db, &key](const char* sql, std::uint32_t& number) {
+        Statement query(db, sql);
+        if (!query.Bind(1, key)) {
+            return StatusOf(sqlite3_errcode(db));
+        }
+        const int status = query.Step();
+        if (status != SQLITE_ROW) {
+            return StatusOf(status);
+        }
+        number = static_cast<std::uint32_t>(sqlite3_column_int64(query.get(), 0));
+        return kRegOk;
+    };
+    if (const RegStatus status = count("SELECT count(*) FROM reg_keys WHERE parent = ?1", subkeys);
+        status != kRegOk) {
+        return status;
+    }
+    return count("SELECT count(*) FROM reg_values WHERE key = ?1", values);
+}
+
 }  // namespace orvane

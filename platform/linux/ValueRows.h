@@ -20,4 +20,12 @@ RegStatus ReadValueRow(sqlite3* db, const std::string& key, const std::string& n
 RegStatus WriteValueRow(sqlite3* db, const std::string& key, const std::string& name,
                         std::uint32_t type, const std::uint8_t* data, std::uint32_t size);
 
+// RegistryApi::DeleteValue inside the caller's write transaction: kFileNotFound when there is no
+// such value.
+RegStatus DeleteValueRow(sqlite3* db, const std::string& key, const std::string& name);
+
+// RegistryApi::QueryKeyCounts: the keys whose parent is `key`, and the values of `key`.
+RegStatus CountKeyRows(sqlite3* db, const std::string& key, std::uint32_t& subkeys,
+                       std::uint32_t& values);
+
 }  // namespace orvane

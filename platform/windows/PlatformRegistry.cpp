@@ -110,6 +110,28 @@ class WindowsRegistry final : public RegistryApi {
             key, RegSetValueExW(OpenHandle(key), Wide(name), 0, type, padded.data(), size), true);
     }
 
+    RegStatus DeleteValue(RegKey key, const std::u16string& name) override {
+        if (key == kNoKey) {
+            return ERROR_INVALID_HANDLE;
+        }
+        return NotedFor(key, RegDeleteValueW(OpenHandle(key), Wide(name)), true);
+    }
+
+    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override {
+        subkeys = values = 0;
+        if (key == kNoKey) {
+            return ERROR_INVALID_HANDLE;
+        }
+        DWORD keyCount = 0;
+        DWORD valueCount = 0;
+        const LSTATUS status =
+            RegQueryInfoKeyW(OpenHandle(key), nullptr, nullptr, nullptr, &keyCount, nullptr,
+                             nullptr, &valueCount, nullptr, nullptr, nullptr, nullptr);
+        subkeys = keyCount;
+        values = valueCount;
+        return NotedFor(key, status, false);
+    }
+
     void CloseKey(RegKey key) override {
         if (key != kNoKey) {
             RegCloseKey(OpenHandle(key));

@@ -252,6 +252,35 @@ TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
     EXPECT_FALSE(form.closed);
 }
 
+// An account with an empty password, from another program's list, is listed; Save will not write
+// it back (it would lose that account or the one after it), names it and keeps the window open
+// until it is mended.
+TEST_F(frmMainTest, SaveKeepsTheWindowOpenWhileAnAccountCannotBeSaved) {
+    Stored(u"OVa\0x\0\0b\0"s);
+    const std::u16string stored = SavedText();
+    Start();
+    EXPECT_EQ(form.Items(), (Items{u"a", u"b"}));
+    toolkit.dialogs.push_back(Type(u"r1", u"p1"));
+    window.Click(form, "cmdAdd");
+
+    EXPECT_NO_THROW(window.Click(form, "cmdSave"));
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_NE(toolkit.messages[0].text.find(u"The account b has no password"),
+              std::u16string::npos);
+    EXPECT_EQ(form.Items(), (Items{u"a", u"b", u"r1"}));
+    EXPECT_EQ(SavedText(), stored);
+
+    toolkit.dialogs.push_back([](ScriptedForm& dialog, FormHandler& handler) {
+        dialog.SetText("txtpass", u"pb");
+        dialog.SetText("txtpass2", u"pb");
+        handler.Click(dialog, "Command2");
+    });
+    form.UserSelects(window, u"b");
+    window.Click(form, "cmdModify");
+    EXPECT_THROW(window.Click(form, "cmdSave"), ProcessEnded);
+    EXPECT_EQ(SavedText(), u"OVa\0x\0\0b\0pb\0\0r1\0p1\0\0"s);
+}
+
 // Every way of ending from the window once the user deleted accounts: Save and Cancel end the
 // process without a question, Save storing the table as it is now (deleted entries left out);
 // an account another program changed meanwhile, which the user deleted, is asked about by either

@@ -354,6 +354,32 @@ TEST_F(RegistryTest, DeleteKeyRemovesOnlyAnExistingKeyWithoutSubkeys) {
     }
 }
 
+// A value goes alone; a key goes only once nothing is left in it; a missing key is not made.
+TEST_F(RegistryTest, DeleteValueAndDeleteKeyIfEmptyTakeOnlyWhatTheyName) {
+    for (const RegKey root : {kCurrentUser, kLocalMachine}) {
+        RegWriteBinary(registry_, root, Sub(u"Orvne"), u"Data", Bytes{1});
+        RegWriteBinary(registry_, root, Sub(u"Orvne"), u"Other", Bytes{2});
+        RegWriteDword(registry_, root, Sub(u"Orvne\\Child"), u"VC", 1);
+
+        RegDeleteValue(registry_, root, AsciiUpper(Sub(u"Orvne")), u"DATA");
+        EXPECT_FALSE(Get(Sub(u"Orvne"), u"Data", root).has_value());
+        EXPECT_EQ(Get(Sub(u"Orvne"), u"Other", root), (Stored{kRegBinary, Bytes{2}}));
+        RegDeleteKeyIfEmpty(registry_, root, Sub(u"Orvne\\Child"));
+        EXPECT_TRUE(KeyExists(Sub(u"Orvne\\Child"), root)) << "it holds a value";
+
+        registry_.DeleteKey(root, Sub(u"Orvne\\Child"));
+        RegDeleteKeyIfEmpty(registry_, root, Sub(u"Orvne"));
+        EXPECT_TRUE(KeyExists(Sub(u"Orvne"), root)) << "it holds a value";
+        RegDeleteValue(registry_, root, Sub(u"Orvne"), u"Other");
+        RegDeleteKeyIfEmpty(registry_, root, Sub(u"Orvne"));
+        EXPECT_FALSE(KeyExists(Sub(u"Orvne"), root));
+
+        RegDeleteValue(registry_, root, Sub(u"Never"), u"Data");
+        RegDeleteKeyIfEmpty(registry_, root, Sub(u"Never"));
+        EXPECT_FALSE(KeyExists(Sub(u"Never"), root)) << "nothing made";
+    }
+}
+
 TEST_F(RegistryTest, KeyAndValueNamesCompareWithoutRegardToCase) {
     const std::u16string path = Sub(u"MixedCase\\Inner");
     RegWriteBinary(registry_, kCurrentUser, path, u"DataValue", Bytes{1});

@@ -438,11 +438,36 @@ TEST_F(OneCopyTest, AKilledCopyLeavesNothingThatBlocksTheNextStart) {
     Expect({"list", "click cmdCancel"}, {List("alice"), "end-process"});
 }
 
-// The lock is the store's, found by its real path: another file may have a window of its own,
-// while the same file reached through a link or a roundabout path may not.
+// A folder bound at another place for as long as this lives (the tests run as root).
+class BindMount {
+  public:
+    BindMount(const std::filesystem::path& from, const std::filesystem::path& at) : at_(at) {
+        mounted_ = std::system(
+                       ("mount --bind '" + from.string() + "' '" + at.string() + "'").c_str()) == 0;
+    }
+    ~BindMount() {
+        if (mounted_ && std::system(("umount '" + at_.string() + "'").c_str()) != 0) {
+            ADD_FAILURE() << "could not unmount " << at_;
+        }
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+// The lock is the store file's, found by the file its path reaches: another file may have a
+// window of its own, while the same file reached through a link, a roundabout path, a hard link
+// or a bind mount may not.
 TEST_F(OneCopyTest, OnlyTheSameStoreFileCountsAsOpen) {
-    testing::TempFolder other;
+    testing::TempFolder other, bound;
     std::filesystem::create_symlink(storeFile, other / "link.db");
+    std::filesystem::create_hard_link(storeFile, other / "hard.db");
+    const BindMount mount(std::filesystem::path(storeFile).parent_path(), bound.path());
+    ASSERT_TRUE(mount.mounted());
     const std::filesystem::path file(storeFile);
     const std::string roundabout =
         (file.parent_path() / ".." / file.parent_path().filename() / "." / file.filename())
@@ -463,6 +488,14 @@ TEST_F(OneCopyTest, OnlyTheSameStoreFileCountsAsOpen) {
          {"list", "click cmdCancel"},
          {"main-window-closed"}},
         {"through dots", roundabout, {"list", "click cmdCancel"}, {"main-window-closed"}},
+        {"through a hard link",
+         (other / "hard.db").string(),
+         {"list", "click cmdCancel"},
+         {"main-window-closed"}},
+        {"through a bind mount",
+         (bound / file.filename()).string(),
+         {"list", "click cmdCancel"},
+         {"main-window-closed"}},
     };
     testing::ScenarioProcess first(ORVANE_QT_SCENARIO, {"list", "wait " + Go(), "click cmdCancel"});
     ASSERT_TRUE(first.WaitForLine(List("alice")));
@@ -475,6 +508,29 @@ TEST_F(OneCopyTest, OnlyTheSameStoreFileCountsAsOpen) {
     std::ofstream(Go()) << "";
     const testing::ScenarioRun run = first.Finish();
     EXPECT_EQ(run.lines, (Lines{List("alice"), "end-process"}));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// A link to a file not made yet: the first start makes the file where the link points, and a
+// later start, through the link or straight to the file, finds the first window.
+TEST_F(OneCopyTest, AStoreThroughALinkToAFileNotMadeYetHasOneWindow) {
+    testing::TempFolder other;
+    const std::string link = (other / "link.db").string();
+    std::filesystem::create_symlink("user.db", link);
+    setenv(kUserStoreVariable, link.c_str(), 1);
+    testing::ScenarioProcess first(ORVANE_QT_SCENARIO,
+                                   {"box Ok", "list", "wait " + Go(), "click cmdCancel"});
+    ASSERT_TRUE(first.WaitForLine(kEmptyList));
+    ASSERT_TRUE(std::filesystem::exists(other / "user.db")) << "made where the link points";
+    for (const std::string& path : {link, (other / "user.db").string()}) {
+        SCOPED_TRACE(path);
+        setenv(kUserStoreVariable, path.c_str(), 1);
+        Expect({"list", "click cmdCancel"}, {"main-window-closed"});
+    }
+    setenv(kUserStoreVariable, storeFile.c_str(), 1);
+    std::ofstream(Go()) << "";
+    const testing::ScenarioRun run = first.Finish();
+    EXPECT_EQ(run.lines, (Lines{kNotice, kEmptyList, "end-process"}));
     EXPECT_EQ(run.exitCode, 0);
 }
 

@@ -1,6 +1,7 @@
 // Building and parsing the account text, byte for byte as the launcher reads it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ TEST_F(AccountTextTest, ParseCases) {
         {"duplicates are kept", u"OVa\0x\0\0A\0y\0\0"s, true, {{u"a", u"x"}, {u"A", u"y"}}},
         {"fields are taken untrimmed", u"OV anna \0 p \0\0"s, true, {{u" anna ", u" p "}}},
         {"text after the magic without records", u"OVjunk"s, true, {}},
+        {"an empty password from another program is kept",
+         u"OVa\0x\0\0b\0"s,
+         true,
+         {{u"a", u"x"}, {u"b", u""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +86,44 @@ TEST_F(AccountTextTest, ParseAppendsToWhatIsThereAndARefusalChangesNothing) {
     EXPECT_TRUE(ParseAccountText(u"OVsecond\0002\0\0"s));
     EXPECT_FALSE(ParseAccountText(u"XYthird\0003\0\0"s));
     EXPECT_EQ(TableRows(), (std::vector<Row>{{u"first", u"1"}, {u"second", u"2"}}));
+}
+
+// What a save checks before it writes: the text read back as the table holds it, or the account
+// whose record the format cannot carry, which may lie before the first record that differs.
+TEST_F(AccountTextTest, ATextThatWouldNotReadBackNamesTheAccount) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::optional<UnreadableRecord> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no accounts", {}, std::nullopt},
+        {"accounts that read back", {{u"a", u"x"}, {u"b", u"y"}}, std::nullopt},
+        {"an empty password before others",
+         {{u"a", u"x"}, {u"b", u""}, {u"r1", u"p1"}},
+         UnreadableRecord{u"b", RecordFault::EmptyPassword}},
+        {"an empty password last",
+         {{u"a", u"x"}, {u"b", u""}},
+         UnreadableRecord{u"b", RecordFault::EmptyPassword}},
+        {"U+0000 in a password",
+         {{u"a", u"x"}, {u"b", u"p\0q"s}},
+         UnreadableRecord{u"b", RecordFault::ZeroCharacter}},
+        {"U+0000 in a login",
+         {{u"a\0b"s, u"x"}},
+         UnreadableRecord{u"a\0b"s, RecordFault::ZeroCharacter}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetAccountTable();
+        for (const Row& row : c.rows) AppendAccount(row.login, row.password);
+        const std::optional<UnreadableRecord> found = FirstRecordNotReadBack(BuildAccountText());
+        EXPECT_EQ(found.has_value(), c.expected.has_value());
+        if (found && c.expected) {
+            EXPECT_EQ(found->login, c.expected->login);
+            EXPECT_EQ(found->fault, c.expected->fault);
+        }
+        EXPECT_EQ(TableRows(), c.rows) << "the table is left as it was";
+    }
 }
 
 TEST_F(AccountTextTest, RandomTablesSurviveBuildThenParse) {

@@ -324,6 +324,56 @@ TEST_F(StoredSettingsTest, WhatTheMoveDoesWithTheLegacyKey) {
     }
 }
 
+// The move deletes only what it moved: the legacy Data it read. Every other value in the legacy
+// key stays, and the key is deleted only once nothing is left in it.
+TEST_F(StoredSettingsTest, TheMoveDeletesOnlyTheLegacyDataItMoved) {
+    const Bytes accounts = Protect(u"OVold\0po\0\0"s);
+    const Bytes secondList = Protect(u"OVother\0px\0\0"s);
+    const std::u16string below = kLegacySettingsKey + std::u16string(u"\\Below");
+    struct Case {
+        const char* name;
+        bool withData;
+        std::vector<std::pair<std::u16string, Bytes>> others;
+        bool withKeyBelow;
+        bool keyKept;
+    };
+    const std::vector<Case> cases = {
+        {"Data alone", true, {}, false, false},
+        {"Data beside other values",
+         true,
+         {{u"Data2", secondList}, {u"DataInvalid", Bytes{1, 2, 3}}, {u"Note", Bytes{7}}},
+         false,
+         true},
+        {"other values without Data", false, {{u"Note", Bytes{7}}}, false, true},
+        {"Data above another key", true, {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        reg().DeleteKey(kCurrentUser, below);
+        reg().DeleteKey(kCurrentUser, kLegacySettingsKey);
+        if (c.withData) Write(kCurrentUser, kLegacySettingsKey, u"Data", accounts);
+        for (const auto& [name, bytes] : c.others)
+            Write(kCurrentUser, kLegacySettingsKey, name, bytes);
+        if (c.withKeyBelow) Write(kCurrentUser, below, u"Kept", Bytes{5});
+
+        ResetAccountTable();
+        const auto shown = Start();
+        EXPECT_EQ(Logins(),
+                  c.withData ? std::vector<std::u16string>{u"old"} : std::vector<std::u16string>{});
+        EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), c.withData ? accounts : Bytes{0});
+        EXPECT_TRUE(Read(kCurrentUser, kLegacySettingsKey, u"Data") == kAbsent) << "moved";
+        for (const auto& [name, bytes] : c.others) {
+            EXPECT_EQ(Read(kCurrentUser, kLegacySettingsKey, name), bytes) << "never read, kept";
+        }
+        EXPECT_EQ(KeyExists(kCurrentUser, kLegacySettingsKey), c.keyKept);
+        if (c.withKeyBelow) {
+            EXPECT_EQ(Read(kCurrentUser, below, u"Kept"), Bytes{5});
+        }
+    }
+    reg().DeleteKey(kCurrentUser, below);
+}
+
 // A key that holds another key cannot be deleted, on either store; the move deletes keys, never
 // trees, and goes on.
 TEST_F(StoredSettingsTest, AMachineKeyThatCannotBeDeletedDoesNotStopTheMove) {
@@ -414,6 +464,35 @@ TEST_F(StoredSettingsTest, SaveWithoutAccountsStoresTwoZeroBytesAndKeepsTheVersi
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), Bytes(2, 0));
     EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 7);
     EXPECT_EQ(Start()->text, kFirstRunNotice);
+}
+
+// Another program's list may hold a record this format cannot write back: the start shows it as
+// read, and a save that would lose it, or the account after it, writes nothing and names it.
+TEST_F(StoredSettingsTest, ASaveNeverWritesWhatItsLoadWouldReadOtherwise) {
+    const Bytes stored = Protect(u"OVa\0x\0\0b\0"s);
+    RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+    Write(kCurrentUser, kSettingsKey, u"Data", stored);
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(Accounts[1].Password, u"");
+    AppendAccount(u"r1", u"p1");
+
+    ScriptedToolkit toolkit;
+    EXPECT_FALSE(Save(toolkit)) << "the window stays open, so that the list can be mended";
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text,
+              u"The account b has no password, and an account without one cannot be saved. "
+              u"Nothing was saved. Give it a password or delete it, then save again.");
+    EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), stored);
+
+    Accounts[1].Password = u"pb";
+    ScriptedToolkit mended;
+    EXPECT_TRUE(Save(mended));
+    EXPECT_TRUE(mended.messages.empty());
+    ResetAccountTable();
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_EQ(Logins(), (std::vector<std::u16string>{u"a", u"b", u"r1"}));
 }
 
 // Each write the save makes, refused as the registry refuses it without rights: the user is

@@ -265,6 +265,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {"line 2: Login missing", "line 3: Password field is empty"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A record another program left, with an empty password, is listed as read; a command whose save
+// would lose it, or the account after it, writes nothing, names it and ends with 1.
+TEST_F(CommandTest, ACommandNeverWritesWhatTheNextLoadWouldReadOtherwise) {
+    RegWriteDword(store_.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store_.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(std::u16string(u"OVa\0x\0\0b\0", 9), GetPassPhrase()));
+    const std::string before = FileBytes(StoreFile());
+    EXPECT_EQ(RunProgram({"list"}).out, "a\nb\n");
+
+    testing::TempFolder folder;
+    WriteFile(folder / "accounts.csv", "login,password\nr1,p1\nr2,p2\nr3,p3\n");
+    const ProgramRun imported = RunProgram({"import", (folder / "accounts.csv").string()});
+    const std::string told =
+        "The account b has no password, and an account without one cannot be saved. Nothing was "
+        "saved. Give it a password or delete it, then save again.\n";
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err, told + "Nothing was imported.\n");
+    const ProgramRun added = RunProgram({"add", "r1"}, "p1\n");
+    EXPECT_EQ(added.status, 1);
+    EXPECT_EQ(added.err, told);
+    EXPECT_TRUE(FileBytes(StoreFile()) == before) << "the store was written";
+
+    const ProgramRun removed = RunProgram({"remove", "b"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"a", u"x"}}));
+}
+
 TEST_F(CommandTest, ImportOfAFileThatCannotBeReadWritesNothing) {
     Seed({{u"alice", u"a"}});
     const ProgramRun run = RunProgram({"import", "/nonexistent/accounts.csv"});
@@ -357,6 +384,90 @@ TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
     EXPECT_NE(warned.err.find("Orvane.exe not found."), std::string::npos) << warned.err;
     EXPECT_EQ(FileBytes(folder / "orvane.usb"), usb);
     ::unsetenv("APPDATA");
+}
+
+// A folder made read-only where it is, for as long as this lives: root, which the tests run as,
+// may write whatever a file's mode says, but not into a read-only mount.
+class ReadOnlyMount {
+  public:
+    explicit ReadOnlyMount(const std::filesystem::path& folder) : folder_(folder) {
+        const std::string quoted = "'" + folder.string() + "'";
+        mounted_ = std::system(("mount --bind " + quoted + " " + quoted).c_str()) == 0;
+        if (mounted_) {
+            readOnly_ =
+                std::system(("mount -o remount,bind,ro " + quoted + " 2>/dev/null").c_str()) == 0;
+        }
+    }
+    ~ReadOnlyMount() {
+        if (mounted_ && std::system(("umount '" + folder_.string() + "'").c_str()) != 0) {
+            ADD_FAILURE() << "could not unmount " << folder_;
+        }
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    bool readOnly() const { return readOnly_; }
+
+  private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+// The commands that only read need no write lock: they work on a store that may not be written,
+// and the ones that write say that they may not change it.
+TEST_F(CommandTest, AStoreThatMayNotBeWrittenIsReadAndNamedWhenAChangeIsAsked) {
+    Seed({{u"alice", u"a"}, {u"bob", u"b"}});
+    testing::TempFolder target, appData, csv;
+    WriteFile(target / "Orvane.exe", "launcher");
+    WriteFile(target / "Skype.exe", "skype");
+    WriteFile(csv / "accounts.csv", "login,password\ncarl,c\n");
+    std::filesystem::create_directories(appData / "Skype");
+    ::setenv("APPDATA", appData.path().c_str(), 1);
+    const std::string before = FileBytes(StoreFile());
+    {
+        const ReadOnlyMount mount(StoreFile().parent_path());
+        if (!mount.readOnly()) GTEST_SKIP() << "no read-only mount here";
+
+        const ProgramRun listed = RunProgram({"list"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, "alice\nbob\n");
+        const ProgramRun exported = RunProgram({"export", target.path().string()});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        EXPECT_TRUE(std::filesystem::exists(target / "Orvane-USB" / "orvane.usb"));
+
+        const std::string told = "The saved accounts could not be stored: you may not change " +
+                                 StoreFile().string() + ". Check the owner and permissions";
+        for (const std::vector<std::string>& change : std::vector<std::vector<std::string>>{
+                 {"add", "carl"}, {"remove", "alice"}, {"import", (csv / "accounts.csv")}}) {
+            const ProgramRun run = RunProgram(change, "c\n");
+            EXPECT_EQ(run.status, 1) << change[0];
+            EXPECT_EQ(run.err.rfind(told, 0), 0u) << run.err;
+        }
+    }
+    EXPECT_TRUE(FileBytes(StoreFile()) == before);
+    ::unsetenv("APPDATA");
+}
+
+// A command that only reads makes nothing: on a store not made yet, list is an empty list, and no
+// folder or file is left behind.
+TEST_F(CommandTest, ListOnAStoreNotMadeYetCreatesNothing) {
+    const std::filesystem::path folder = StoreFile().parent_path();
+    std::filesystem::remove_all(folder);
+    const ProgramRun listed = RunProgram({"list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    // Accounts the move from the legacy key has not taken over yet are listed as a start would
+    // find them, and the store is left for a start to move them.
+    RegWriteBinary(store_.registry(), kCurrentUser, kLegacySettingsKey, u"Data",
+                   EncryptText(std::u16string(u"OVold\0po\0\0", 11), GetPassPhrase()));
+    const std::string before = FileBytes(StoreFile());
+    const ProgramRun legacy = RunProgram({"list"});
+    EXPECT_EQ(legacy.status, 0) << legacy.err;
+    EXPECT_EQ(legacy.out, "old\n");
+    EXPECT_TRUE(FileBytes(StoreFile()) == before);
 }
 
 TEST_F(CommandTest, ImportOfManyRowsIsOneSave) {

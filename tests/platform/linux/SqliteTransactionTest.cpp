@@ -49,6 +49,30 @@ TEST_F(SqliteTransactionTest, OthersSeeTheWritesOnlyWhenItEndsAndThenAllOfThem) 
     EXPECT_NE(other.OpenKey(kCurrentUser, u"Software\\Other\\Deeper", key), kRegOk);
 }
 
+// A read transaction holds no write lock: another writer begins its own meanwhile. Inside, keys
+// cannot be made and values not written; on a store not made yet it begins nothing and makes
+// nothing.
+TEST_F(SqliteTransactionTest, AReadTransactionTakesNoWriteLockAndWritesNothing) {
+    SqliteRegistry reader(File(), "");
+    ASSERT_EQ(reader.BeginReadTransaction(), kRegOk);
+    EXPECT_EQ(RegReadBinary(reader, kCurrentUser, kKey, u"Data", {}), ByteArray{});
+    EXPECT_EQ(reader.EndReadTransaction(), kRegOk);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+
+    SqliteRegistry writer(File(), "");
+    RegWriteBinary(writer, kCurrentUser, kKey, u"Data", Bytes{1});
+    ASSERT_EQ(reader.BeginReadTransaction(), kRegOk);
+    EXPECT_EQ(RegReadBinary(reader, kCurrentUser, kKey, u"Data", {}), Bytes{1});
+    RegKey key = kNoKey;
+    EXPECT_NE(reader.CreateKey(kCurrentUser, kKey, key), kRegOk);
+    EXPECT_NE(reader.DeleteKey(kCurrentUser, kKey), kRegOk);
+    // The other writer's commit waits for the end of the read, as a commit waits for readers.
+    EXPECT_EQ(writer.BeginWriteTransaction(), kRegOk) << "no write lock is held";
+    EXPECT_EQ(reader.EndReadTransaction(), kRegOk);
+    EXPECT_EQ(writer.EndWriteTransaction(), kRegOk);
+    EXPECT_EQ(RegReadBinary(writer, kCurrentUser, kKey, u"Data", {}), Bytes{1});
+}
+
 // No other writer comes in between: another program's write waits for the end, and fails when
 // the transaction outlasts its wait.
 TEST_F(SqliteTransactionTest, NoOtherWriterComesInBetween) {

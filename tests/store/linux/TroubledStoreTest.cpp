@@ -5,10 +5,14 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -451,6 +455,74 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
                  testing::ProcessEnded);
     EXPECT_EQ(Mode(file), 0600U);
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Between the load and the save, something that is no regular file takes the store's place: a
+// device (made here, with /dev/null's and /dev/zero's numbers) or a FIFO, itself or through a
+// link. The save never opens it for writing, changes neither it nor its mode, leaves no journal
+// beside it, and says that it could not save; the store moved away is left as it was.
+TEST_F(TroubledStoreTest, ASaveWritesOnlyIntoTheRegularFileItOpened) {
+    struct Case {
+        const char* name;
+        mode_t kind;
+        dev_t device;
+        bool throughLink;
+    };
+    const Case cases[] = {
+        {"a link to a null device", S_IFCHR, makedev(1, 3), true},
+        {"a zero device itself", S_IFCHR, makedev(1, 5), false},
+        {"a FIFO itself", S_IFIFO, 0, false},
+        {"a link to a FIFO", S_IFIFO, 0, true},
+    };
+    const std::string kept = temp / "kept.db";
+    const std::string node = temp / "node";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        fs::remove(node);
+        SaveAccounts(file);
+        ResetAccountTable();
+        ScriptedToolkit toolkit;
+        SqliteRegistry registry(file, "");
+        StoredValues loaded;
+        ASSERT_EQ(LoadStoredAccounts(registry, toolkit, loaded), LoadOutcome::Loaded);
+        AppendAccount(u"dave", u"pd");
+
+        fs::rename(file, kept);
+        if (::mknod(node.c_str(), c.kind | 0666, c.device) != 0) {
+            GTEST_SKIP() << "mknod: " << std::strerror(errno);
+        }
+        ::chmod(node.c_str(), 0666);
+        if (c.throughLink) {
+            fs::create_symlink(node, file);
+        } else {
+            fs::rename(node, file);
+        }
+        const std::string placed = c.throughLink ? node : file;
+        const std::vector<std::string> before = Entries(temp.path());
+        const std::string keptBytes = ReadFile(kept);
+
+        EXPECT_NO_THROW(SaveStoredAccounts(registry, toolkit, toolkit, loaded));
+        ASSERT_FALSE(toolkit.messages.empty());
+        EXPECT_EQ(toolkit.messages.back().text, kSaveFailedWarning);
+        struct stat after {};
+        ASSERT_EQ(::stat(placed.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(after.st_mode & 07777, 0666U) << "its mode is left as it is";
+        EXPECT_EQ(Entries(temp.path()), before) << "no journal beside it";
+        EXPECT_TRUE(ReadFile(kept) == keptBytes);
+        fs::remove(file);
+        fs::rename(kept, file);
+    }
 }
 
 std::string Hex(const Bytes& bytes) {
