@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -288,7 +289,10 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (!bytes || bytes->size() <= 2) {
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (!ParseAccountText(DecryptText(bytes, GetPassPhrase()))) {
+    } else if (std::u16string text = DecryptText(bytes, GetPassPhrase()); ParseAccountText(text)) {
+        // Kept for a save that merges: the list the table came from, without decrypting again.
+        loaded.dataText = std::make_shared<const std::u16string>(std::move(text));
+    } else {
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
         // the copy ends, or the next save would replace the only one.
@@ -345,6 +349,16 @@ bool MergeableAccounts(const std::optional<RegValue>& value, std::u16string& tex
     if (!data || data->size() <= 2) return false;
     text = DecryptText(data, GetPassPhrase());
     std::optional<AccountList> read = AccountsInText(text);
+    if (!read) return false;
+    accounts = std::move(*read);
+    return true;
+}
+
+// The accounts the table was loaded as, as MergeableAccounts reads them, from the text the load or
+// the last save kept where there is one (it views that), else from `loaded`'s Data.
+bool LoadedAccounts(const StoredValues& loaded, std::u16string& text, AccountList& accounts) {
+    if (!loaded.dataText) return MergeableAccounts(loaded.data, text, accounts);
+    std::optional<AccountList> read = AccountsInText(*loaded.dataText);
     if (!read) return false;
     accounts = std::move(*read);
     return true;
@@ -427,7 +441,7 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             // Lists that are no accounts, or hold two under one login, cannot be merged.
             std::optional<MergedAccounts> merge;
             if (MergeableAccounts(now.data, theirText, theirs) &&
-                MergeableAccounts(loaded.data, baseText, base)) {
+                LoadedAccounts(loaded, baseText, base)) {
                 merge = MergeAccounts(theirs, base, mine, answers);
             }
             if (!merge) {
@@ -480,7 +494,11 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             saved = dataKept && (text == u"OV" || versionKept);
             // A write that took is this program's own: the next save must not ask about it as
             // another program's change.
-            if (dataKept) loaded.data = RegValue{kRegBinary, *data};
+            if (dataKept) {
+                loaded.data = RegValue{kRegBinary, *data};
+                loaded.dataText =
+                    text != u"OV" ? std::make_shared<const std::u16string>(text) : nullptr;
+            }
             if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
         }
         // Should the save not take, the table becomes the merged list: the next save starts from

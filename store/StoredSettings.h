@@ -1,6 +1,7 @@
 // Loading the account table from the settings store at start, and saving it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,7 +48,14 @@ enum class LoadOutcome {
 // store held once the load was done, which a save must find there before it writes.
 struct StoredValues {
     std::optional<RegValue> data, dataVersion, moveDone;
-    bool operator==(const StoredValues&) const = default;
+    // The account text `data` decrypts to, where the load or a save already had it, so that a
+    // save that merges need not decrypt it again; empty otherwise (always in values just read).
+    // Not compared: it says nothing that `data` does not.
+    std::shared_ptr<const std::u16string> dataText;
+
+    bool operator==(const StoredValues& other) const {
+        return data == other.data && dataVersion == other.dataVersion && moveDone == other.moveDone;
+    }
 };
 
 // Resets the table and fills it from the store, moving legacy data first when that has not run
