@@ -338,13 +338,24 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
 
 namespace {
 
-// The accounts a Data value holds, for the merge, viewing `text`, which gets the decrypted text:
-// none for the markers this program writes (and for no value at all). False when it is not a
-// list of accounts: of another type, or not account text.
-bool MergeableAccounts(const std::optional<RegValue>& value, std::u16string& text,
+// Which Data values a merge reads as no accounts at all.
+enum class EmptyWhen {
+    AnyMarker,   // the list a window loaded: it started empty from every marker, and from none
+    SavedEmpty,  // the store's list now: only a save of no accounts says they were all removed;
+                 // the other markers (nothing moved, unreadable data) and no value say nothing of
+                 // what became of them
+};
+
+// The accounts a Data value holds, for the merge, viewing `text`, which gets the decrypted text.
+// False when it is not a list of accounts: of another type, not account text, or a marker that
+// `empty` does not take as none.
+bool MergeableAccounts(const std::optional<RegValue>& value, EmptyWhen empty, std::u16string& text,
                        AccountList& accounts) {
     accounts.clear();
-    if (IsMarker(value)) return true;
+    if (IsMarker(value)) {
+        return empty == EmptyWhen::AnyMarker ||
+               (value && value->type == kRegBinary && value->data == kNoAccountsMarker);
+    }
     const ByteArray data = BinaryData(value);
     if (!data || data->size() <= 2) return false;
     text = DecryptText(data, GetPassPhrase());
@@ -357,7 +368,8 @@ bool MergeableAccounts(const std::optional<RegValue>& value, std::u16string& tex
 // The accounts the table was loaded as, as MergeableAccounts reads them, from the text the load or
 // the last save kept where there is one (it views that), else from `loaded`'s Data.
 bool LoadedAccounts(const StoredValues& loaded, std::u16string& text, AccountList& accounts) {
-    if (!loaded.dataText) return MergeableAccounts(loaded.data, text, accounts);
+    if (!loaded.dataText)
+        return MergeableAccounts(loaded.data, EmptyWhen::AnyMarker, text, accounts);
     std::optional<AccountList> read = AccountsInText(*loaded.dataText);
     if (!read) return false;
     accounts = std::move(*read);
@@ -440,7 +452,7 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             const AccountList mine = LiveAccounts();
             // Lists that are no accounts, or hold two under one login, cannot be merged.
             std::optional<MergedAccounts> merge;
-            if (MergeableAccounts(now.data, theirText, theirs) &&
+            if (MergeableAccounts(now.data, EmptyWhen::SavedEmpty, theirText, theirs) &&
                 LoadedAccounts(loaded, baseText, base)) {
                 merge = MergeAccounts(theirs, base, mine, answers);
             }

@@ -851,11 +851,11 @@ TEST_F(StoredSettingsTest, ASaveMergesWhatAnotherProgramSavedMeanwhile) {
     struct Case {
         const char* name;
         Edit window;
-        RegValue theirs;
+        std::optional<RegValue> theirs;  // nullopt: the other program deleted Data
         std::vector<MessageAnswer> answers;
         std::vector<std::u16string> asked;
         bool ended;
-        RegValue after;  // Data once the save is done
+        std::optional<RegValue> after;  // Data once the save is done
     };
     const auto accounts = [](const std::u16string& text) {
         return RegValue{kRegBinary, Protect(text)};
@@ -936,6 +936,20 @@ TEST_F(StoredSettingsTest, ASaveMergesWhatAnotherProgramSavedMeanwhile) {
          {kChangedElsewhereQuestion},
          false,
          ofAnotherType},
+        {"the marker of data found unreadable",
+         addAlice,
+         RegValue{kRegBinary, Bytes(4, 0)},
+         {No},
+         {kChangedElsewhereQuestion},
+         false,
+         RegValue{kRegBinary, Bytes(4, 0)}},
+        {"no value at all",
+         addAlice,
+         std::nullopt,
+         {No},
+         {kChangedElsewhereQuestion},
+         false,
+         std::nullopt},
         {"two accounts under one login",
          addAlice,
          twoUnderOneLogin,
@@ -951,7 +965,11 @@ TEST_F(StoredSettingsTest, ASaveMergesWhatAnotherProgramSavedMeanwhile) {
         RegWriteValue(reg(), kCurrentUser, kSettingsKey, u"Data", first);
         EXPECT_FALSE(Start().has_value());
         c.window();
-        RegWriteValue(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", c.theirs);
+        if (c.theirs) {
+            RegWriteValue(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", *c.theirs);
+        } else {
+            RegDeleteValue(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data");
+        }
 
         ScriptedToolkit toolkit;
         toolkit.answers.assign(c.answers.begin(), c.answers.end());
