@@ -399,6 +399,19 @@ void ReplaceTable(const AccountList& accounts) {
     Accounts = std::move(table);
 }
 
+// Whether Data is, without reading its bytes, another type or length than the load left, or gone:
+// a look before the save's transaction. False where the store cannot say.
+bool DataPlainlyChanged(RegistryApi& registry, const StoredValues& loaded) {
+    RegKey key = kNoKey;
+    std::uint32_t type = 0, size = 0;
+    RegStatus status = registry.OpenKey(kCurrentUser, kSettingsKey, key);
+    if (status == kRegOk) status = registry.QueryValue(key, kData, type, nullptr, size);
+    registry.CloseKey(key);
+    if (status == kRegNotFound) return loaded.data.has_value();
+    return status == kRegOk &&
+           (!loaded.data || loaded.data->type != type || loaded.data->data.size() != size);
+}
+
 // The bytes a save writes for the table. A text the cipher refuses gives none: an empty value
 // would replace the stored accounts and read back as "nothing", indistinguishable from a save
 // that took.
@@ -431,10 +444,14 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                              MessageButtons::Ok, kApplicationTitle);
         return SaveOutcome::Refused;
     }
-    ByteArray data = StoredForm(text);
+    // Encrypting is the longest part of a save. It is done before the transaction, so that other
+    // writers wait less, unless Data plainly is not what the load left: then another program
+    // saved, and what is written is the merge's text, encrypted in the transaction.
+    ByteArray data;
+    if (!DataPlainlyChanged(registry, loaded)) data = StoredForm(text);
     ConflictAnswers answers;
     bool saved = false;
-    while (data) {
+    for (;;) {
         WriteTransaction transaction(registry);
         if (!transaction.IsOpen() && registry.LastFailure().status == kRegBusy) {
             // Another writer kept the store past the wait: nothing written, and the user told why.
@@ -484,6 +501,7 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             mergedHere = true;
             loaded = now;
             text = AccountTextOf(merged);
+            data.reset();
             // The other program's accounts were read as a load reads them, which takes some the
             // format cannot carry back (an empty password): the merge is checked as the table is.
             if (const auto unreadable = FirstRecordNotReadBack(text, merged)) {
@@ -492,9 +510,9 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                      MessageButtons::Ok, kApplicationTitle);
                 return SaveOutcome::Refused;
             }
-            data = StoredForm(text);
-            if (!data) break;
         }
+        if (!data) data = StoredForm(text);
+        if (!data) break;
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
         if (text != u"OV") RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
         if (transaction.End()) {
