@@ -8,8 +8,10 @@ namespace orvane {
 
 namespace {
 
-// ERROR_INVALID_HANDLE, as the stores answer for a key they never gave.
+// ERROR_INVALID_HANDLE, as the stores answer for a key they never gave; ERROR_ACCESS_DENIED, as
+// for a write through a key opened for reading.
 constexpr RegStatus kInvalidHandle = 6;
+constexpr RegStatus kAccessDenied = 5;
 
 std::u16string Folded(std::u16string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char16_t c) {
@@ -38,13 +40,15 @@ RegStatus ReadOnlyRegistry::Open(RegKey root, const std::u16string& path, bool c
                                  RegKey& key) {
     key = kNoKey;
     const KeyName name{root, Folded(path)};
-    if (create) {
+    const bool deleted = deletedKeys_.count(name) != 0;
+    if (deleted && !create) return kRegNotFound;
+    // A key deleted here and made again starts empty: what the store holds in it is gone.
+    if (deleted) {
         deletedKeys_.erase(name);
-    } else if (deletedKeys_.count(name) != 0) {
-        return kRegNotFound;
+        madeKeys_.insert(name);
     }
     RegKey real = kNoKey;
-    const RegStatus status = real_.OpenKey(root, path, real);
+    const RegStatus status = deleted ? kRegNotFound : real_.OpenKey(root, path, real);
     if (status != kRegOk) {
         // A key not there is made here; one the store could not say about stays a failure.
         if (status != kRegNotFound || !(create || madeKeys_.count(name) != 0)) return status;
@@ -96,8 +100,7 @@ RegStatus ReadOnlyRegistry::SetValue(RegKey key, const std::u16string& name, std
                                      const std::uint8_t* data, std::uint32_t size) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) return kInvalidHandle;
-    // ERROR_ACCESS_DENIED, as for a key opened for reading.
-    if (!opened->second.writable) return 5;
+    if (!opened->second.writable) return kAccessDenied;
     const auto& [root, path] = opened->second.name;
     values_[{root, path, Folded(name)}] = RegValue{type, Bytes(data, data + size)};
     return kRegOk;
@@ -106,7 +109,7 @@ RegStatus ReadOnlyRegistry::SetValue(RegKey key, const std::u16string& name, std
 RegStatus ReadOnlyRegistry::DeleteValue(RegKey key, const std::u16string& name) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) return kInvalidHandle;
-    if (!opened->second.writable) return 5;
+    if (!opened->second.writable) return kAccessDenied;
     const auto& [root, path] = opened->second.name;
     std::optional<RegValue>& value = values_[{root, path, Folded(name)}];
     const bool there = value.has_value() || StoreHolds(opened->second, name);
