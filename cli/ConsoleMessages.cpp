@@ -48,7 +48,10 @@ MessageAnswer ConsoleMessages::ShowMessage(const std::u16string& text, MessageIc
     }
     console_.WriteError(line + u"\n");
     if (icon != MessageIcon::Information) trouble_ = true;
-    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    // Every question is answered with what changes nothing.
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return buttons == MessageButtons::YesNoCancelDefaultCancel ? MessageAnswer::Cancel
+                                                               : MessageAnswer::No;
 }
 
 bool ConsoleMessages::TakeTrouble() {

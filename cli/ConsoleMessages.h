@@ -1,5 +1,6 @@
 // The message boxes of a command: each message becomes a line on standard error, and every
-// question is answered No, so that where the window would ask, the command changes nothing.
+// question is answered No (Cancel where the box has it), so that where the window would ask, the
+// command changes nothing.
 #pragma once
 
 #include <string>

@@ -45,6 +45,8 @@ class ForwardingRegistry : public RegistryApi {
     }
     RegStatus BeginWriteTransaction() override { return real_.BeginWriteTransaction(); }
     RegStatus EndWriteTransaction() override { return real_.EndWriteTransaction(); }
+    RegStatus BeginWritersTurn() override { return real_.BeginWritersTurn(); }
+    void EndWritersTurn() override { real_.EndWritersTurn(); }
     RegStatus BeginReadTransaction() override { return real_.BeginReadTransaction(); }
     RegStatus EndReadTransaction() override { return real_.EndReadTransaction(); }
 

@@ -25,6 +25,8 @@ inline constexpr RegStatus kRegOk = 0;
 inline constexpr RegStatus kRegNotFound = 2;
 // A buffer too small for the value (ERROR_MORE_DATA).
 inline constexpr RegStatus kRegMoreData = 234;
+// Another writer held the store past the wait (ERROR_LOCK_VIOLATION).
+inline constexpr RegStatus kRegBusy = 33;
 
 // What a store that keeps the current user's root in a file of its own found in that file.
 enum class StoreCondition {
@@ -121,13 +123,24 @@ class RegistryApi {
     // transaction: what is read in it is what its writes replace, since no other writer changes
     // the root in between, and the writes are kept together or not at all. Not nested. While it
     // is open, other programs wait for the root: end it before asking the user anything. A store
-    // without such transactions (the Windows registry) does nothing here and answers kRegOk; its
-    // callers keep the time between a read and the write that depends on it short instead.
+    // without such transactions (the Windows registry) takes the writers' turn instead
+    // (BeginWritersTurn), which keeps other writers of ours out but keeps no write together
+    // with another. Fails with kRegBusy when another writer held the root past the wait.
     virtual RegStatus BeginWriteTransaction() { return kRegOk; }
 
     // Commits what was written since the begin; a failed commit (the status says so) drops all
     // of it. Keys opened since the begin must be closed first.
     virtual RegStatus EndWriteTransaction() { return kRegOk; }
+
+    // Keeps this program's other writers (the window, the commands) from changing the current
+    // user's root until EndWritersTurn, waiting up to 5 s for one that holds it: for reads and
+    // writes that must not have another writer's write between them outside a transaction (a
+    // start's). Taken again inside a turn or a transaction, it is only counted; fails with
+    // kRegBusy when another writer kept it. End it before asking the user anything. A store whose
+    // writes are each a transaction of their own, which other writers wait for (the SQLite
+    // store), does nothing here.
+    virtual RegStatus BeginWritersTurn() { return kRegOk; }
+    virtual void EndWritersTurn() {}
 
     // Makes every read of the current user's root up to EndReadTransaction one read transaction:
     // all of it sees the root as it was at the first read, and other writers wait only to commit

@@ -39,6 +39,8 @@ char16_t LowerCaseUnit(char16_t c) {
 
 }  // namespace
 
+char16_t LowerCaseLoginUnit(char16_t unit) { return LowerCaseUnit(unit); }
+
 std::u16string LowerCaseLogin(const std::u16string& login) {
     std::u16string lower(login);
     std::transform(lower.begin(), lower.end(), lower.begin(), LowerCaseUnit);

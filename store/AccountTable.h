@@ -27,6 +27,9 @@ void ResetAccountTable();
 
 // The login-matching rule: the same lower-case mapping on both sides, nothing else folded.
 std::u16string LowerCaseLogin(const std::u16string& login);
+// The rule for one code unit: every unit maps to one unit, so two logins match when they are as
+// long and match unit by unit.
+char16_t LowerCaseLoginUnit(char16_t unit);
 
 // Index of the first entry, in table order, whose Login matches `key` without regard to case;
 // -1 when none does. Deleted entries match only an empty key.

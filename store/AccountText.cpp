@@ -54,17 +54,19 @@ RecordFault FaultOf(const AccountEntry& entry) {
     return entry.Password.empty() ? RecordFault::EmptyPassword : RecordFault::Other;
 }
 
+void AppendRecord(std::u16string& text, const AccountEntry& entry) {
+    text += entry.Login;
+    text += kNul;
+    text += entry.Password;
+    text += kNul;
+    text += kNul;
+}
+
 }  // namespace
 
 std::u16string BuildAccountText() {
     std::u16string text(kMagic);
-    ForEachLiveAccount([&text](const AccountEntry& entry) {
-        text += entry.Login;
-        text += kNul;
-        text += entry.Password;
-        text += kNul;
-        text += kNul;
-    });
+    ForEachLiveAccount([&text](const AccountEntry& entry) { AppendRecord(text, entry); });
     return text;
 }
 
@@ -97,6 +99,62 @@ std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& tex
         std::mismatch(live.begin(), live.end(), readBack.begin(), readBack.end(), same);
     return UnreadableRecord{differs.first != live.end() ? differs.first->Login : std::u16string(),
                             RecordFault::Other};
+}
+
+std::optional<UnreadableRecord> FirstRecordNotReadBack(std::u16string_view text,
+                                                       const std::vector<AccountRecord>& accounts) {
+    std::vector<AccountRecord> written;
+    for (const AccountRecord& record : accounts) {
+        if (!record.Login.empty()) written.push_back(record);
+    }
+    std::vector<AccountRecord> readBack;
+    ForEachRecord(text, [&readBack](std::u16string_view login, std::u16string_view password) {
+        readBack.push_back({login, password});
+    });
+    const auto same = [](const AccountRecord& a, const AccountRecord& b) {
+        return a.Login == b.Login && a.Password == b.Password;
+    };
+    if (std::equal(readBack.begin(), readBack.end(), written.begin(), written.end(), same)) {
+        return std::nullopt;
+    }
+    for (const AccountRecord& record : written) {
+        const AccountEntry entry{std::u16string(record.Login), std::u16string(record.Password)};
+        if (const RecordFault fault = FaultOf(entry); fault != RecordFault::Other) {
+            return UnreadableRecord{entry.Login, fault};
+        }
+    }
+    const auto differs =
+        std::mismatch(written.begin(), written.end(), readBack.begin(), readBack.end(), same);
+    return UnreadableRecord{
+        differs.first != written.end() ? std::u16string(differs.first->Login) : std::u16string(),
+        RecordFault::Other};
+}
+
+std::optional<std::vector<AccountRecord>> AccountsInText(std::u16string_view text) {
+    std::vector<AccountRecord> accounts;
+    if (!ForEachRecord(text, [&accounts](std::u16string_view login, std::u16string_view password) {
+            accounts.push_back({login, password});
+        })) {
+        return std::nullopt;
+    }
+    return accounts;
+}
+
+std::u16string AccountTextOf(const std::vector<AccountRecord>& accounts) {
+    std::size_t length = kMagic.size();
+    for (const AccountRecord& record : accounts)
+        length += record.Login.size() + record.Password.size() + 3;
+    std::u16string text(kMagic);
+    text.reserve(length);
+    for (const AccountRecord& record : accounts) {
+        if (record.Login.empty()) continue;
+        text += record.Login;
+        text += kNul;
+        text += record.Password;
+        text += kNul;
+        text += kNul;
+    }
+    return text;
 }
 
 }  // namespace orvane

@@ -4,8 +4,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvane {
+
+// One account as a list holds it, its texts viewed where they are kept (in a decrypted account
+// text, or in the table): a list of 100,000 is read, merged and written without a copy of each.
+struct AccountRecord {
+    std::u16string_view Login;
+    std::u16string_view Password;
+};
 
 // The account text of the current table; deleted entries leave no trace. Changes nothing.
 std::u16string BuildAccountText();
@@ -13,6 +22,14 @@ std::u16string BuildAccountText();
 // Appends the records of `text` to the table and returns true; returns false and changes
 // nothing when `text` does not begin with "OV". Does not empty the table first.
 bool ParseAccountText(const std::u16string& text);
+
+// The accounts `text` holds, in order, read as ParseAccountText reads them, viewing `text`;
+// nullopt when it does not begin with "OV". Changes nothing.
+std::optional<std::vector<AccountRecord>> AccountsInText(std::u16string_view text);
+
+// The account text of `accounts`, each written as the table's entries are; records without a
+// login leave no trace.
+std::u16string AccountTextOf(const std::vector<AccountRecord>& accounts);
 
 // Why an account's record would not read back as the table holds it: the format has no escape,
 // so an empty password ends in three U+0000 (and hides the record after it), and a U+0000 inside
@@ -32,5 +49,9 @@ struct UnreadableRecord {
 // compares it with the table's live accounts: logins, passwords and order. nullopt when they
 // are the same; otherwise the first account that does not read back, and why. Changes nothing.
 std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& text);
+
+// The same for `text` made by AccountTextOf from `accounts`.
+std::optional<UnreadableRecord> FirstRecordNotReadBack(std::u16string_view text,
+                                                       const std::vector<AccountRecord>& accounts);
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
+#include "store/AccountMerge.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 
@@ -255,20 +257,15 @@ std::u16string StrayJournalNotice(const std::u16string& keptAs) {
            keptAs + u"; the saved accounts are read as they are.";
 }
 
-LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
-                               StoredValues& loaded) {
-    ResetAccountTable();
-    loaded = {};
+namespace {
 
-    if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
-
-    // The notices wait until the store is read and written: what another program stores while
-    // one is open is then neither overwritten nor taken for what this start saw.
-    std::vector<Notice> notices;
+// The load's reads and writes, in the writers' turn. False when the store could not be read or
+// written; the notices to show once the turn is over are added to `notices`.
+bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<Notice>& notices) {
     std::int32_t moveDone = 0;
     if (!Readable(
             RegCheckedReadDword(registry, kCurrentUser, kSettingsKey, kMoveDone, 0, moveDone))) {
-        return CannotRead(registry, messages);
+        return false;
     }
     if (moveDone == 0) {
         switch (MoveLegacySettings(registry)) {
@@ -278,29 +275,28 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                 notices.push_back({kLegacyUnreadableWarning, MessageIcon::Warning});
                 break;
             case MoveOutcome::Unreadable:
-                return CannotRead(registry, messages);
+                return false;
         }
     }
 
     std::optional<RegValue> data;
-    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) {
-        return CannotRead(registry, messages);
-    }
+    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
     const ByteArray bytes = BinaryData(data);
     if (data && data->type != kRegBinary) {
         // Read as no accounts, and left as it is until a save replaces it: kept aside first, so
         // that the save does not take the only copy.
-        if (!SetAside(registry, *data)) return CannotRead(registry, messages);
+        if (!SetAside(registry, *data)) return false;
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (!bytes || bytes->size() <= 2) {
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (!ParseAccountText(DecryptText(bytes, GetPassPhrase()))) {
+    } else if (std::u16string text = DecryptText(bytes, GetPassPhrase()); ParseAccountText(text)) {
+        // Kept for a save that merges: the list the table came from, without decrypting again.
+        loaded.dataText = std::make_shared<const std::u16string>(std::move(text));
+    } else {
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
         // the copy ends, or the next save would replace the only one.
-        if (*bytes != kInvalidDataMarker && !SetAside(registry, *data)) {
-            return CannotRead(registry, messages);
-        }
+        if (*bytes != kInvalidDataMarker && !SetAside(registry, *data)) return false;
         data = RegValue{kRegBinary, kInvalidDataMarker};
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
         notices.push_back({kInvalidDataWarning, MessageIcon::Warning});
@@ -311,10 +307,28 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
     // so the save must see it as a change; it is not read again, which over many accounts is
     // megabytes.
     loaded.data = data;
-    if (!Readable(ReadValues(
-            registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}))) {
-        return CannotRead(registry, messages);
-    }
+    return Readable(
+        ReadValues(registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}));
+}
+
+}  // namespace
+
+LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                               StoredValues& loaded) {
+    ResetAccountTable();
+    loaded = {};
+
+    if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
+
+    // The other writers wait while the load reads and writes (the move, the markers), so that
+    // none of their writes lands between a read and the write that depends on it. The notices
+    // wait until the store is read and written, and the turn is over: what another program
+    // stores while one is open is then neither overwritten nor taken for what this start saw.
+    std::vector<Notice> notices;
+    if (registry.BeginWritersTurn() != kRegOk) return CannotRead(registry, messages);
+    const bool read = LoadInWritersTurn(registry, loaded, notices);
+    registry.EndWritersTurn();
+    if (!read) return CannotRead(registry, messages);
 
     for (const Notice& notice : notices) {
         messages.ShowMessage(notice.text, notice.icon, MessageButtons::Ok, kApplicationTitle);
@@ -322,17 +336,107 @@ LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
     return LoadOutcome::Loaded;
 }
 
+namespace {
+
+// Which Data values a merge reads as no accounts at all.
+enum class EmptyWhen {
+    AnyMarker,   // the list a window loaded: it started empty from every marker, and from none
+    SavedEmpty,  // the store's list now: only a save of no accounts says they were all removed;
+                 // the other markers (nothing moved, unreadable data) and no value say nothing of
+                 // what became of them
+};
+
+// The accounts a Data value holds, for the merge, viewing `text`, which gets the decrypted text.
+// False when it is not a list of accounts: of another type, not account text, or a marker that
+// `empty` does not take as none.
+bool MergeableAccounts(const std::optional<RegValue>& value, EmptyWhen empty, std::u16string& text,
+                       AccountList& accounts) {
+    accounts.clear();
+    if (IsMarker(value)) {
+        return empty == EmptyWhen::AnyMarker ||
+               (value && value->type == kRegBinary && value->data == kNoAccountsMarker);
+    }
+    const ByteArray data = BinaryData(value);
+    if (!data || data->size() <= 2) return false;
+    text = DecryptText(data, GetPassPhrase());
+    std::optional<AccountList> read = AccountsInText(text);
+    if (!read) return false;
+    accounts = std::move(*read);
+    return true;
+}
+
+// The accounts the table was loaded as, as MergeableAccounts reads them, from the text the load or
+// the last save kept where there is one (it views that), else from `loaded`'s Data.
+bool LoadedAccounts(const StoredValues& loaded, std::u16string& text, AccountList& accounts) {
+    if (!loaded.dataText)
+        return MergeableAccounts(loaded.data, EmptyWhen::AnyMarker, text, accounts);
+    std::optional<AccountList> read = AccountsInText(*loaded.dataText);
+    if (!read) return false;
+    accounts = std::move(*read);
+    return true;
+}
+
+// The table's live accounts, viewing the table.
+AccountList LiveAccounts() {
+    AccountList accounts;
+    accounts.reserve(static_cast<std::size_t>(AccountCount + 1));
+    ForEachLiveAccount([&accounts](const AccountEntry& entry) {
+        accounts.push_back({entry.Login, entry.Password});
+    });
+    return accounts;
+}
+
+// `accounts` may view the table itself: the new table is made apart first.
+void ReplaceTable(const AccountList& accounts) {
+    std::vector<AccountEntry> table;
+    table.reserve(accounts.size() + 1);
+    for (const AccountRecord& record : accounts) {
+        table.push_back({std::u16string(record.Login), std::u16string(record.Password)});
+    }
+    ResetAccountTable();
+    if (table.empty()) return;
+    AccountCount = static_cast<std::int32_t>(table.size()) - 1;
+    Accounts = std::move(table);
+}
+
+// Whether Data is, without reading its bytes, another type or length than the load left, or gone:
+// a look before the save's transaction. False where the store cannot say.
+bool DataPlainlyChanged(RegistryApi& registry, const StoredValues& loaded) {
+    RegKey key = kNoKey;
+    std::uint32_t type = 0, size = 0;
+    RegStatus status = registry.OpenKey(kCurrentUser, kSettingsKey, key);
+    if (status == kRegOk) status = registry.QueryValue(key, kData, type, nullptr, size);
+    registry.CloseKey(key);
+    if (status == kRegNotFound) return loaded.data.has_value();
+    return status == kRegOk &&
+           (!loaded.data || loaded.data->type != type || loaded.data->data.size() != size);
+}
+
+// The bytes a save writes for the table. A text the cipher refuses gives none: an empty value
+// would replace the stored accounts and read back as "nothing", indistinguishable from a save
+// that took.
+ByteArray StoredForm(const std::u16string& text) {
+    return text != u"OV" ? EncryptText(text, GetPassPhrase()) : kNoAccountsMarker;
+}
+
+}  // namespace
+
 // On the SQLite store the compare and the write are one transaction, taken before the compare,
-// so that no other writer comes between them. The question is never asked inside it: the lock
-// would keep every other program (the launcher included) waiting for as long as the box is open.
-// So when the store holds something else, the transaction ends, the user is asked, and a Yes
-// takes what the store held when asked as what may be replaced; the next round compares with
-// that in a new transaction, and asks again should the store have changed once more. On the
-// Windows registry the rounds are the same without the transaction: the compare comes right
-// before the writes.
+// so that no other writer comes between them; on the Windows registry the transaction is the
+// writers' turn, which keeps this program's other writers out the same way. Nothing is ever
+// asked inside it: the lock would keep every other program (the launcher included) waiting for
+// as long as the box is open.
+//
+// When the store no longer holds what the load left, another program saved meanwhile. Its list
+// (theirs), the list the window loaded (from the Data the load remembered) and the table are
+// merged, and the merge is written in the same transaction. Accounts changed differently on both
+// sides are asked about once the transaction has ended; the answers apply to the next round,
+// which merges again against whatever the store holds by then, and asks again only about
+// conflicts not yet answered. Where theirs or the loaded list cannot be merged, the user is asked
+// whether to replace what the store holds, and a Yes takes that as what may be replaced.
 SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                 StoredValues& loaded) {
-    const std::u16string text = BuildAccountText();
+    std::u16string text = BuildAccountText();
     // What the next load would read otherwise than the table holds is never written: it would
     // lose that account, or the one after it, and the save would look as if it took.
     if (const std::optional<UnreadableRecord> unreadable = FirstRecordNotReadBack(text)) {
@@ -340,36 +444,97 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                              MessageButtons::Ok, kApplicationTitle);
         return SaveOutcome::Refused;
     }
-    // A text the cipher refuses is not written: an empty value would replace the stored
-    // accounts and read back as "nothing", indistinguishable from a save that took.
-    const ByteArray data = text != u"OV" ? EncryptText(text, GetPassPhrase()) : kNoAccountsMarker;
+    // Encrypting is the longest part of a save. It is done before the transaction, so that other
+    // writers wait less, unless Data plainly is not what the load left: then another program
+    // saved, and what is written is the merge's text, encrypted in the transaction.
+    ByteArray data;
+    if (!DataPlainlyChanged(registry, loaded)) data = StoredForm(text);
+    ConflictAnswers answers;
     bool saved = false;
-    while (data) {
+    for (;;) {
         WriteTransaction transaction(registry);
+        if (!transaction.IsOpen() && registry.LastFailure().status == kRegBusy) {
+            // Another writer kept the store past the wait: nothing written, and the user told why.
+            messages.ShowMessage(registry.FailureAdvice(registry.LastFailure()),
+                                 MessageIcon::Warning, MessageButtons::Ok, kApplicationTitle);
+            return SaveOutcome::Failed;
+        }
         StoredValues now;
         if (!transaction.IsOpen() || !Readable(ReadStoredValues(registry, now))) break;
+        // The store's list, the loaded one and the table's, viewing these texts and the table.
+        std::u16string theirText, baseText;
+        AccountList theirs, base, merged;
+        bool mergedHere = false;
         if (now != loaded) {
-            transaction.End();
-            if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
-                                     MessageButtons::YesNoDefaultNo,
-                                     kApplicationTitle) != MessageAnswer::Yes) {
-                return SaveOutcome::Declined;
+            const AccountList mine = LiveAccounts();
+            // Lists that are no accounts, or hold two under one login, cannot be merged.
+            std::optional<MergedAccounts> merge;
+            if (MergeableAccounts(now.data, EmptyWhen::SavedEmpty, theirText, theirs) &&
+                LoadedAccounts(loaded, baseText, base)) {
+                merge = MergeAccounts(theirs, base, mine, answers);
             }
+            if (!merge) {
+                transaction.End();
+                if (messages.ShowMessage(kChangedElsewhereQuestion, MessageIcon::Question,
+                                         MessageButtons::YesNoDefaultNo,
+                                         kApplicationTitle) != MessageAnswer::Yes) {
+                    return SaveOutcome::Declined;
+                }
+                loaded = now;
+                continue;
+            }
+            if (!merge->unanswered.empty()) {
+                transaction.End();
+                const MessageAnswer answer = messages.ShowMessage(
+                    ConflictQuestion(merge->unanswered), MessageIcon::Question,
+                    MessageButtons::YesNoCancelDefaultCancel, kApplicationTitle);
+                if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
+                    return SaveOutcome::Declined;
+                }
+                for (const std::u16string& key : merge->unansweredKeys) {
+                    answers[key] = answer == MessageAnswer::Yes ? ConflictChoice::Mine
+                                                                : ConflictChoice::Theirs;
+                }
+                continue;
+            }
+            merged = std::move(merge->accounts);
+            mergedHere = true;
             loaded = now;
-            continue;
+            text = AccountTextOf(merged);
+            data.reset();
+            // The other program's accounts were read as a load reads them, which takes some the
+            // format cannot carry back (an empty password): the merge is checked as the table is.
+            if (const auto unreadable = FirstRecordNotReadBack(text, merged)) {
+                transaction.End();
+                messages.ShowMessage(AccountNotSavedWarning(*unreadable), MessageIcon::Warning,
+                                     MessageButtons::Ok, kApplicationTitle);
+                return SaveOutcome::Refused;
+            }
         }
+        if (!data) data = StoredForm(text);
+        if (!data) break;
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, data);
         if (text != u"OV") RegWriteDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 1);
-        if (!transaction.End()) break;
-        const bool dataKept =
-            RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data;
-        const bool versionKept = text != u"OV" && RegReadDword(registry, kCurrentUser, kSettingsKey,
-                                                               kDataVersion, 0) == 1;
-        saved = dataKept && (text == u"OV" || versionKept);
-        // A write that took is this program's own: the next save must not ask about it as
-        // another program's change.
-        if (dataKept) loaded.data = RegValue{kRegBinary, *data};
-        if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
+        if (transaction.End()) {
+            const bool dataKept =
+                RegReadBinary(registry, kCurrentUser, kSettingsKey, kData, {}) == data;
+            const bool versionKept =
+                text != u"OV" &&
+                RegReadDword(registry, kCurrentUser, kSettingsKey, kDataVersion, 0) == 1;
+            saved = dataKept && (text == u"OV" || versionKept);
+            // A write that took is this program's own: the next save must not ask about it as
+            // another program's change.
+            if (dataKept) {
+                loaded.data = RegValue{kRegBinary, *data};
+                loaded.dataText =
+                    text != u"OV" ? std::make_shared<const std::u16string>(text) : nullptr;
+            }
+            if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
+        }
+        // Should the save not take, the table becomes the merged list: the next save starts from
+        // it, and compares with what the store held now. (After a save that took, the program or
+        // the command ends.)
+        if (mergedHere && !saved) ReplaceTable(merged);
         break;
     }
 

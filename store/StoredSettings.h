@@ -1,6 +1,7 @@
 // Loading the account table from the settings store at start, and saving it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -47,7 +48,14 @@ enum class LoadOutcome {
 // store held once the load was done, which a save must find there before it writes.
 struct StoredValues {
     std::optional<RegValue> data, dataVersion, moveDone;
-    bool operator==(const StoredValues&) const = default;
+    // The account text `data` decrypts to, where the load or a save already had it, so that a
+    // save that merges need not decrypt it again; empty otherwise (always in values just read).
+    // Not compared: it says nothing that `data` does not.
+    std::shared_ptr<const std::u16string> dataText;
+
+    bool operator==(const StoredValues& other) const {
+        return data == other.data && dataVersion == other.dataVersion && moveDone == other.moveDone;
+    }
 };
 
 // Resets the table and fills it from the store, moving legacy data first when that has not run
@@ -60,7 +68,8 @@ struct StoredValues {
 
 enum class SaveOutcome {
     Saved,     // the store holds the table
-    Declined,  // the store held another program's change and the user kept it: nothing written
+    Declined,  // the store held another program's change and the user kept it, or cancelled:
+               // nothing written
     Refused,   // an account would not read back as it is; the user was told which: nothing written
     Failed,    // the user was told that the settings could not be saved
 };
@@ -71,9 +80,13 @@ enum class SaveOutcome {
                                               StoredValues& loaded);
 
 // Writes the table to the store and ends the process. When the store no longer holds `loaded`,
-// asks first whether to replace what it holds, and on Yes takes that as `loaded`. Returns when
-// the user answered No, or, after telling the user, when an account cannot be saved as it is or
-// the store does not hold what was written, so that the window can stay open.
+// merges what it holds with the table, `loaded`'s Data being the list the table was loaded as:
+// accounts changed differently on both sides are asked about (keep this window's versions, the
+// other program's, or cancel), and where what it holds cannot be merged, asks whether to replace
+// it, and on Yes takes that as `loaded`. Should a merged list not be saved, the table becomes it.
+// Returns when the user answered No or Cancel, or, after telling the user, when an account cannot
+// be saved as it is or the store does not hold what was written, so that the window can stay
+// open.
 void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
                         StoredValues& loaded);
 

@@ -177,7 +177,12 @@ MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon ico
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     IgnoreEscape ignoreEscape;
-    if (buttons != MessageButtons::Ok) {
+    if (buttons == MessageButtons::YesNoCancelDefaultCancel) {
+        // Esc and the close box answer Cancel, as on Windows.
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons != MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
         box.installEventFilter(&ignoreEscape);
@@ -188,7 +193,11 @@ MessageAnswer QtToolkit::ShowMessage(const std::u16string& text, MessageIcon ico
     const int result = box.exec();
     ReturnKeyboardTo(owner);
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-    return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    if (result == QMessageBox::Yes) return MessageAnswer::Yes;
+    if (buttons == MessageButtons::YesNoCancelDefaultCancel && result != QMessageBox::No) {
+        return MessageAnswer::Cancel;
+    }
+    return MessageAnswer::No;
 }
 
 void QtToolkit::EndProcess(int exitStatus) {

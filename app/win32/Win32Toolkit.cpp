@@ -115,6 +115,7 @@ MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon 
     UINT flags = MB_OK;
     if (buttons == MessageButtons::YesNo) flags = MB_YESNO | MB_DEFBUTTON1;
     if (buttons == MessageButtons::YesNoDefaultNo) flags = MB_YESNO | MB_DEFBUTTON2;
+    if (buttons == MessageButtons::YesNoCancelDefaultCancel) flags = MB_YESNOCANCEL | MB_DEFBUTTON3;
     switch (icon) {
         case MessageIcon::Information:
             flags |= MB_ICONINFORMATION;
@@ -131,6 +132,12 @@ MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon 
             return MessageAnswer::Yes;
         case IDOK:
             return MessageAnswer::Ok;
+        case IDNO:
+            return MessageAnswer::No;
+        case IDCANCEL:
+            // Esc and the close box, where the box has Cancel.
+            return buttons == MessageButtons::YesNoCancelDefaultCancel ? MessageAnswer::Cancel
+                                                                       : MessageAnswer::No;
         default:
             return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     }

@@ -12,6 +12,7 @@
 #include "platform/RegistryApi.h"
 #include "platform/windows/RegistryAdvice.h"
 #include "platform/windows/WideText.h"
+#include "platform/windows/WritersLock.h"
 
 namespace orvane {
 
@@ -149,6 +150,18 @@ class WindowsRegistry final : public RegistryApi {
 
     RegFailure LastFailure() const override { return lastFailure_; }
 
+    // The registry has no transactions: a transaction is the writers' turn.
+    RegStatus BeginWriteTransaction() override { return BeginWritersTurn(); }
+    RegStatus EndWriteTransaction() override {
+        EndWritersTurn();
+        return kRegOk;
+    }
+    RegStatus BeginWritersTurn() override {
+        if (writers_.Take()) return kRegOk;
+        return Noted({kCurrentUser, u"", kRegBusy, true});
+    }
+    void EndWritersTurn() override { writers_.Give(); }
+
     std::u16string FailureAdvice(const RegFailure& failure) const override {
         return RegistryFailureAdvice(failure);
     }
@@ -179,6 +192,7 @@ class WindowsRegistry final : public RegistryApi {
     }
 
     std::map<RegKey, Place> places_;  // the root and path of each open key
+    WritersLock writers_;
     RegFailure lastFailure_;
 };
 

@@ -30,6 +30,10 @@ std::u16string SystemErrorText(RegStatus status) {
 }
 
 std::u16string RegistryFailureAdvice(const RegFailure& failure) {
+    if (failure.status == kRegBusy) {
+        return u"The saved accounts are being changed by another Orvane Config program. Wait until "
+               u"it is done, or close it, then try again.";
+    }
     if (failure.status == kRegOk || RootName(failure.root).empty()) {
         return u"The saved accounts could not be read from the registry. Check that you may read "
                u"and change your registry, then start Orvane Config again.";

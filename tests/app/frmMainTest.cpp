@@ -338,8 +338,9 @@ TEST_F(frmMainTest, SaveKeepsTheWindowOpenWhileAnAccountCannotBeSaved) {
 
 // Every way of ending from the window once the user deleted accounts: Save and Cancel end the
 // process without a question, Save storing the table as it is now (deleted entries left out);
-// accounts another program saved meanwhile are replaced only on Yes, by either way of saving,
-// and No keeps them and the window open.
+// an account another program changed meanwhile, which the user deleted, is asked about by either
+// way of saving: Yes deletes it, No keeps the other program's version, Cancel writes nothing and
+// keeps the window open.
 TEST_F(frmMainTest, EveryWayOfEndingStoresTheTableOnlyWhenItMay) {
     enum class Way { SaveButton, CancelButton, CloseBox };
     // The accounts stored before the start, the other program's, the table as the user left it
@@ -350,7 +351,7 @@ TEST_F(frmMainTest, EveryWayOfEndingStoresTheTableOnlyWhenItMay) {
         std::vector<std::u16string> deleted;
         bool changedElsewhere;  // another program saves while the window is open
         Way way;
-        MessageAnswer answer;  // to the question about the other program's change
+        MessageAnswer answer;  // to the question about the account both changed
         bool ends;
         Holds data;  // what Data holds afterwards
     };
@@ -373,12 +374,27 @@ TEST_F(frmMainTest, EveryWayOfEndingStoresTheTableOnlyWhenItMay) {
          true,
          Holds::Other},
         {"Save, Yes", {u"bob"}, true, Way::SaveButton, MessageAnswer::Yes, true, Holds::Table},
-        {"Save, No", {u"bob"}, true, Way::SaveButton, MessageAnswer::No, false, Holds::Other},
+        {"Save, No", {u"bob"}, true, Way::SaveButton, MessageAnswer::No, true, Holds::Other},
+        {"Save, Cancel",
+         {u"bob"},
+         true,
+         Way::SaveButton,
+         MessageAnswer::Cancel,
+         false,
+         Holds::Other},
         {"close box, Yes", {u"bob"}, true, Way::CloseBox, MessageAnswer::Yes, true, Holds::Table},
-        {"close box, No", {u"bob"}, true, Way::CloseBox, MessageAnswer::No, false, Holds::Other},
+        {"close box, No", {u"bob"}, true, Way::CloseBox, MessageAnswer::No, true, Holds::Other},
+        {"close box, Cancel",
+         {u"bob"},
+         true,
+         Way::CloseBox,
+         MessageAnswer::Cancel,
+         false,
+         Holds::Other},
     };
     const std::u16string kept = u"OVanna\0a\0\0bob\0b\0\0"s;
-    const Bytes other = *EncryptText(u"OVcleo\0c\0\0"s, GetPassPhrase());
+    // The other program gives bob a new password, which the window deleted: a conflict.
+    const Bytes other = *EncryptText(u"OVanna\0a\0\0bob\0new\0\0"s, GetPassPhrase());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         toolkit.messages.clear();
@@ -419,10 +435,14 @@ TEST_F(frmMainTest, EveryWayOfEndingStoresTheTableOnlyWhenItMay) {
         for (const testing::ShownMessage& shown : toolkit.messages) asked.push_back(shown.text);
         std::vector<std::u16string> expectedAsked;
         if (c.way == Way::CloseBox) expectedAsked.push_back(u"Save Settings?");
-        if (asksAboutTheChange) expectedAsked.push_back(kChangedElsewhereQuestion);
+        if (asksAboutTheChange) {
+            expectedAsked.push_back(
+                u"These accounts were changed both here and by another program since Orvane "
+                u"Config started: bob. Keep the versions from this window?");
+        }
         ASSERT_EQ(asked, expectedAsked);
         if (asksAboutTheChange) {
-            EXPECT_EQ(toolkit.messages.back().buttons, MessageButtons::YesNoDefaultNo);
+            EXPECT_EQ(toolkit.messages.back().buttons, MessageButtons::YesNoCancelDefaultCancel);
         }
         EXPECT_EQ(ended, c.ends);
         switch (c.data) {

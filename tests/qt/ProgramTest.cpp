@@ -108,20 +108,23 @@ TEST_F(QtProgramTest, SavedAccountsComeBackSortedAtTheNextStart) {
            {List("apple|Bob|Cherry|eclair|éclair|zebra"), "end-process"});
 }
 
-// Another program saves while the window is open: Save asks before replacing that; No keeps it
-// and the window, Yes replaces it.
-TEST_F(QtProgramTest, ASaveAsksBeforeReplacingWhatAnotherProgramSaved) {
-    const std::string question =
-        "box Question \"Orvane_Config\" YesNo default=No over=frmMain: The saved accounts were "
-        "changed by another program since Orvane Config started. Replace them with this list?";
-    Expect({"box Ok", Add("anna", "a"), "other-saves cleo c", "click cmdSave", "box No", "list",
-            "click cmdCancel"},
-           {kNotice, question, Selected("anna", "anna"), "end-process"});
-    EXPECT_EQ(StoredText(), u"OVcleo\0c\0\0"s) << "No writes nothing";
+// Another program saves while the window is open: Save keeps what it saved beside the window's
+// changes, unasked, and asks only about an account changed differently on both sides, where
+// Cancel writes nothing and keeps the window, and No keeps the other program's version.
+TEST_F(QtProgramTest, ASaveMergesWhatAnotherProgramSavedAndAsksOnlyAboutAConflict) {
+    const std::string conflict =
+        "box Question \"Orvane_Config\" YesNoCancel default=Cancel over=frmMain: These accounts "
+        "were changed both here and by another program since Orvane Config started: cleo. Keep "
+        "the versions from this window?";
+    Expect({"box Ok", Add("anna", "a"), "other-saves cleo c", "click cmdSave"},
+           {kNotice, "end-process"});
+    EXPECT_EQ(StoredText(), u"OVcleo\0c\0\0anna\0a\0\0"s) << "both kept, the store's first";
 
-    Expect({"list", Add("bob", "b"), "other-saves dan d", "click cmdSave", "box Yes"},
-           {List("cleo"), question, "end-process"});
-    EXPECT_EQ(StoredText(), u"OVcleo\0c\0\0bob\0b\0\0"s);
+    Expect({"list", "select cleo", "click cmdDelete", "other-saves cleo x", "click cmdSave",
+            "box Cancel", "list", "click cmdSave", "box No"},
+           {List("anna|cleo"), conflict, Selected("anna", "anna"), conflict, "end-process"});
+    EXPECT_EQ(StoredText(), u"OVcleo\0x\0\0"s)
+        << "the other program's cleo, and its removal of anna";
 }
 
 TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsTheList) {
@@ -667,27 +670,39 @@ namespace orvane {
 namespace {
 
 // A command may run while the window is open (no one-copy rule for it); the window's save then
-// sees its change and asks.
-TEST_F(OneCopyTest, ACommandBetweenTheWindowsLoadAndItsSaveIsSeenAtTheSave) {
-    const std::string question =
-        "box Question \"Orvane_Config\" YesNo default=No over=frmMain: The saved accounts were "
-        "changed by another program since Orvane Config started. Replace them with this list?";
-    testing::ScenarioProcess window(
-        ORVANE_QT_SCENARIO, {"list", "wait " + Go(), Add("bob", "b"), "click cmdSave", "box No",
-                             "list", "click cmdCancel"});
-    ASSERT_TRUE(window.WaitForLine(List("alice")));
-    FILE* command = ::popen((std::string(ORVANE_PROGRAM) + " add carol").c_str(), "w");
-    ASSERT_NE(command, nullptr);
-    std::fputs("c\n", command);
-    const int status = ::pclose(command);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s);
+// keeps its change beside the window's, unasked, whether Save or the close box's Yes saves.
+TEST_F(OneCopyTest, ACommandBetweenTheWindowsLoadAndItsSaveIsKeptByTheSave) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> save;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {"Save", {"click cmdSave"}, {List("alice"), "end-process"}},
+        {"the close box", {"close", "box Yes"}, {List("alice"), kSaveQuestion, "end-process"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegWriteBinary(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data",
+                       EncryptText(u"OValice\0a\0\0"s, GetPassPhrase()));
+        std::vector<std::string> script = {"list", "wait " + Go(), Add("bob", "b")};
+        script.insert(script.end(), c.save.begin(), c.save.end());
+        std::filesystem::remove(Go());
+        testing::ScenarioProcess window(ORVANE_QT_SCENARIO, script);
+        ASSERT_TRUE(window.WaitForLine(List("alice")));
+        FILE* command = ::popen((std::string(ORVANE_PROGRAM) + " add carol").c_str(), "w");
+        ASSERT_NE(command, nullptr);
+        std::fputs("c\n", command);
+        const int status = ::pclose(command);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s);
 
-    std::ofstream(Go()) << "";
-    const testing::ScenarioRun run = window.Finish();
-    EXPECT_EQ(run.lines,
-              (Lines{List("alice"), question, Selected("alice|bob", "bob"), "end-process"}));
-    EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0"s) << "No keeps the command's change";
+        std::ofstream(Go()) << "";
+        const testing::ScenarioRun run = window.Finish();
+        EXPECT_EQ(run.lines, c.shown);
+        EXPECT_EQ(StoredText(), u"OValice\0a\0\0carol\0c\0\0bob\0b\0\0"s)
+            << "the command's account and the window's";
+    }
 }
 
 }  // namespace

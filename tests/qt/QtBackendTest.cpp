@@ -510,6 +510,7 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirIconTitleButtonsAndPlainText) {
         QMessageBox::StandardButton shownDefault;
     };
     const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    const QMessageBox::StandardButtons yesNoCancel = yesNo | QMessageBox::Cancel;
     const Case cases[] = {
         {MessageIcon::Information, MessageButtons::Ok, QMessageBox::Information, QMessageBox::Ok,
          QMessageBox::Ok, MessageAnswer::Ok, QMessageBox::Ok},
@@ -523,6 +524,12 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirIconTitleButtonsAndPlainText) {
          QMessageBox::Yes, MessageAnswer::Yes, QMessageBox::No},
         {MessageIcon::Question, MessageButtons::YesNoDefaultNo, QMessageBox::Question, yesNo,
          QMessageBox::No, MessageAnswer::No, QMessageBox::No},
+        {MessageIcon::Question, MessageButtons::YesNoCancelDefaultCancel, QMessageBox::Question,
+         yesNoCancel, QMessageBox::Yes, MessageAnswer::Yes, QMessageBox::Cancel},
+        {MessageIcon::Question, MessageButtons::YesNoCancelDefaultCancel, QMessageBox::Question,
+         yesNoCancel, QMessageBox::No, MessageAnswer::No, QMessageBox::Cancel},
+        {MessageIcon::Question, MessageButtons::YesNoCancelDefaultCancel, QMessageBox::Question,
+         yesNoCancel, QMessageBox::Cancel, MessageAnswer::Cancel, QMessageBox::Cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.press));
@@ -566,6 +573,16 @@ TEST_F(QtBackendTest, EscAnswersAnOkBoxButNotAYesNoBox) {
     EXPECT_EQ(toolkit.ShowMessage(u"Notice", MessageIcon::Information, MessageButtons::Ok,
                                   u"Orvane_Config"),
               MessageAnswer::Ok);
+
+    // Where the box has Cancel, Esc is Cancel: it changes nothing.
+    Soon([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box->defaultButton(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(toolkit.ShowMessage(u"Keep?", MessageIcon::Question,
+                                  MessageButtons::YesNoCancelDefaultCancel, u"Orvane_Config"),
+              MessageAnswer::Cancel);
 }
 
 TEST_F(QtBackendTest, ADeferredIconHoldsEveryFileWhicheverThreadReadsThem) {

@@ -3,7 +3,7 @@
 // What it sees goes to standard output, one line per observation, for the test to compare:
 //
 //   box <answer>           wait for a message box; print it (its line breaks as \r and \n) and
-//                          click <answer> (Ok, Yes or No)
+//                          click <answer> (Ok, Yes, No or Cancel)
 //   folder <path>          wait for a folder chooser; print its title and start folder, and
 //                          choose <path> (typed into it, as a person may), or "Cancel" it
 //   look                   wait for a message box and print it as box does, leaving it open
@@ -140,6 +140,8 @@ QString ButtonName(QMessageBox::StandardButton button) {
             return QStringLiteral("Yes");
         case QMessageBox::No:
             return QStringLiteral("No");
+        case QMessageBox::Cancel:
+            return QStringLiteral("Cancel");
         default:
             return QStringLiteral("other");
     }
@@ -148,6 +150,7 @@ QString ButtonName(QMessageBox::StandardButton button) {
 QMessageBox::StandardButton ButtonNamed(const QString& name) {
     if (name == QLatin1String("Yes")) return QMessageBox::Yes;
     if (name == QLatin1String("No")) return QMessageBox::No;
+    if (name == QLatin1String("Cancel")) return QMessageBox::Cancel;
     return QMessageBox::Ok;
 }
 
@@ -292,6 +295,9 @@ class Driver {
             buttons = QStringLiteral("Ok");
         } else if (box->standardButtons() == (QMessageBox::Yes | QMessageBox::No)) {
             buttons = QStringLiteral("YesNo");
+        } else if (box->standardButtons() ==
+                   (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+            buttons = QStringLiteral("YesNoCancel");
         } else {
             buttons = QStringLiteral("other");
         }

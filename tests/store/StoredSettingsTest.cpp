@@ -658,9 +658,11 @@ TEST_F(StoredSettingsTest, AccountsStoredWhileTheInvalidDataWarningIsOpenAreKept
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), messages.stored);
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"DataInvalid"), unreadable);
     ScriptedToolkit toolkit;
-    toolkit.answers = {MessageAnswer::No};
-    EXPECT_FALSE(Save(toolkit)) << "the save sees what was stored meanwhile";
-    EXPECT_EQ(toolkit.messages.at(0).text, kChangedElsewhereQuestion);
+    AppendAccount(u"added", u"pd");
+    EXPECT_TRUE(Save(toolkit)) << "the save merges what was stored meanwhile, unasked";
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
+              u"OVnew\0pn\0\0added\0pd\0\0"s);
 }
 
 // A legacy key that cannot be read is left as it is, with nothing written, and said once; the
@@ -707,7 +709,8 @@ TEST_F(StoredSettingsTest, AnUnreadableLegacyKeyIsLeftAndTheStartGoesOn) {
 
 // Another program (the launcher, a second copy, a command line) writes between the start and
 // the save. The save compares what the store holds with what the start left: equal, it writes;
-// otherwise it asks, and only Yes writes.
+// otherwise it merges the accounts unasked where it can read them both, and asks where it
+// cannot, and then only Yes writes.
 TEST_F(StoredSettingsTest, ASaveSeesWhatItReplaces) {
     const Bytes first = Protect(u"OVanna\0pa\0\0"s);
     using Change = void (*)(RegistryApi&, const Bytes& first);
@@ -715,6 +718,7 @@ TEST_F(StoredSettingsTest, ASaveSeesWhatItReplaces) {
         const char* name;
         Change change;
         bool asks;
+        std::u16string saved = u"OVanna\0pa\0\0bob\0pb\0\0"s;  // the account text Yes stores
     };
     const Case cases[] = {
         {"nothing", [](RegistryApi&, const Bytes&) {}, false},
@@ -729,7 +733,7 @@ TEST_F(StoredSettingsTest, ASaveSeesWhatItReplaces) {
              RegWriteBinary(other, kCurrentUser, kSettingsKey, u"Data",
                             Protect(u"OVcleo\0pc\0\0dan\0pd\0\0"s));
          },
-         true},
+         false, u"OVcleo\0pc\0\0dan\0pd\0\0bob\0pb\0\0"s},
         {"the same bytes as text",
          [](RegistryApi& other, const Bytes& same) {
              RegWriteValue(other, kCurrentUser, kSettingsKey, u"Data", {kRegSz, same});
@@ -739,12 +743,12 @@ TEST_F(StoredSettingsTest, ASaveSeesWhatItReplaces) {
          [](RegistryApi& other, const Bytes&) {
              RegWriteDword(other, kCurrentUser, kSettingsKey, u"DataVersion", 2);
          },
-         true},
+         false},
         {"VC of another type",
          [](RegistryApi& other, const Bytes&) {
              testing::WriteRegistryText(other, kCurrentUser, kSettingsKey, u"VC", u"1");
          },
-         true},
+         false},
     };
     for (const Case& c : cases) {
         for (const MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
@@ -780,7 +784,7 @@ TEST_F(StoredSettingsTest, ASaveSeesWhatItReplaces) {
             ASSERT_EQ(ReadStoredValuesForTest(reg(), after), ReadOutcome::Found);
             if (answer == MessageAnswer::Yes) {
                 EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
-                          u"OVanna\0pa\0\0bob\0pb\0\0"s);
+                          c.saved);
                 EXPECT_EQ(RegReadDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 0), 1);
             } else {
                 EXPECT_TRUE(after == behind) << "No writes nothing";
@@ -816,7 +820,8 @@ TEST_F(StoredSettingsTest, AChangeWhileTheQuestionIsOpenIsAskedAboutAgain) {
         Start();
         AppendAccount(u"bob", u"pb");
         auto other = store.Reopen();
-        Write(kCurrentUser, kSettingsKey, u"Data", Protect(u"OVbefore\0p\0\0"s));
+        // Bytes that are no account text: the merge cannot read them, so the save asks.
+        Write(kCurrentUser, kSettingsKey, u"Data", Bytes{1, 2, 3});
         WritingWhileAsked toolkit(*other);
         toolkit.answers = {MessageAnswer::Yes, second};
 
@@ -825,6 +830,232 @@ TEST_F(StoredSettingsTest, AChangeWhileTheQuestionIsOpenIsAskedAboutAgain) {
         EXPECT_EQ(toolkit.messages.size(), 2u);
         EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
                   second == MessageAnswer::Yes ? u"OVbob\0pb\0\0"s : u"OVwhile\0pw\0\0"s);
+    }
+}
+
+// A save after another program saved: the store's list, the list the window loaded and the
+// window's own are merged, and only accounts changed differently on both sides are asked about.
+// Where the store's list cannot be merged, the save asks whether to replace it, as it always did.
+TEST_F(StoredSettingsTest, ASaveMergesWhatAnotherProgramSavedMeanwhile) {
+    const std::u16string kConflictAnna =
+        u"These accounts were changed both here and by another program since Orvane Config "
+        u"started: anna. Keep the versions from this window?";
+    const MessageAnswer Yes = MessageAnswer::Yes, No = MessageAnswer::No,
+                        Cancel = MessageAnswer::Cancel;
+    using Edit = void (*)();
+    const Edit addAlice = [] { AppendAccount(u"alice", u"pa"); };
+    const Edit removeAnna = [] { DeleteAccount(u"anna"); };
+    const Edit newAnnaPassword = [] {
+        Accounts[std::size_t(FindAccount(u"anna"))].Password = u"p2";
+    };
+    struct Case {
+        const char* name;
+        Edit window;
+        std::optional<RegValue> theirs;  // nullopt: the other program deleted Data
+        std::vector<MessageAnswer> answers;
+        std::vector<std::u16string> asked;
+        bool ended;
+        std::optional<RegValue> after;  // Data once the save is done
+    };
+    const auto accounts = [](const std::u16string& text) {
+        return RegValue{kRegBinary, Protect(text)};
+    };
+    const RegValue first = accounts(u"OVanna\0p1\0\0"s);
+    const RegValue noAccounts{kRegBinary, Bytes(2, 0)};  // what a save of an empty list stores
+    const RegValue undecryptable{kRegBinary, {1, 2, 3}};
+    const RegValue ofAnotherType{kRegSz, Protect(u"OVanna\0p1\0\0bob\0pb\0\0"s)};
+    const RegValue twoUnderOneLogin = accounts(u"OVanna\0p1\0\0bob\0pb\0\0Bob\0pc\0\0"s);
+    const std::vector<Case> cases = {
+        {"both add different accounts",
+         addAlice,
+         accounts(u"OVanna\0p1\0\0bob\0pb\0\0"s),
+         {},
+         {},
+         true,
+         accounts(u"OVanna\0p1\0\0bob\0pb\0\0alice\0pa\0\0"s)},
+        {"the same change on both",
+         newAnnaPassword,
+         accounts(u"OVanna\0p2\0\0"s),
+         {},
+         {},
+         true,
+         accounts(u"OVanna\0p2\0\0"s)},
+        {"the other removes what the window changed, Yes",
+         newAnnaPassword,
+         noAccounts,
+         {Yes},
+         {kConflictAnna},
+         true,
+         accounts(u"OVanna\0p2\0\0"s)},
+        {"the other removes what the window changed, No",
+         newAnnaPassword,
+         noAccounts,
+         {No},
+         {kConflictAnna},
+         true,
+         noAccounts},
+        {"the window removes what the other changed, Yes",
+         removeAnna,
+         accounts(u"OVanna\0p3\0\0"s),
+         {Yes},
+         {kConflictAnna},
+         true,
+         noAccounts},
+        {"the window removes what the other changed, No",
+         removeAnna,
+         accounts(u"OVanna\0p3\0\0"s),
+         {No},
+         {kConflictAnna},
+         true,
+         accounts(u"OVanna\0p3\0\0"s)},
+        {"the window removes what the other changed, Cancel",
+         removeAnna,
+         accounts(u"OVanna\0p3\0\0"s),
+         {Cancel},
+         {kConflictAnna},
+         false,
+         accounts(u"OVanna\0p3\0\0"s)},
+        {"undecryptable, Yes",
+         addAlice,
+         undecryptable,
+         {Yes},
+         {kChangedElsewhereQuestion},
+         true,
+         accounts(u"OVanna\0p1\0\0alice\0pa\0\0"s)},
+        {"undecryptable, No",
+         addAlice,
+         undecryptable,
+         {No},
+         {kChangedElsewhereQuestion},
+         false,
+         undecryptable},
+        {"of another type",
+         addAlice,
+         ofAnotherType,
+         {No},
+         {kChangedElsewhereQuestion},
+         false,
+         ofAnotherType},
+        {"the marker of data found unreadable",
+         addAlice,
+         RegValue{kRegBinary, Bytes(4, 0)},
+         {No},
+         {kChangedElsewhereQuestion},
+         false,
+         RegValue{kRegBinary, Bytes(4, 0)}},
+        {"no value at all",
+         addAlice,
+         std::nullopt,
+         {No},
+         {kChangedElsewhereQuestion},
+         false,
+         std::nullopt},
+        {"two accounts under one login",
+         addAlice,
+         twoUnderOneLogin,
+         {Yes},
+         {kChangedElsewhereQuestion},
+         true,
+         accounts(u"OVanna\0p1\0\0alice\0pa\0\0"s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteValue(reg(), kCurrentUser, kSettingsKey, u"Data", first);
+        EXPECT_FALSE(Start().has_value());
+        c.window();
+        if (c.theirs) {
+            RegWriteValue(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", *c.theirs);
+        } else {
+            RegDeleteValue(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data");
+        }
+
+        ScriptedToolkit toolkit;
+        toolkit.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(Save(toolkit), c.ended);
+
+        std::vector<std::u16string> asked;
+        for (const testing::ShownMessage& message : toolkit.messages) {
+            asked.push_back(message.text);
+            EXPECT_EQ(message.icon, MessageIcon::Question);
+            EXPECT_EQ(message.title, u"Orvane_Config");
+            EXPECT_EQ(message.buttons, message.text == kChangedElsewhereQuestion
+                                           ? MessageButtons::YesNoDefaultNo
+                                           : MessageButtons::YesNoCancelDefaultCancel);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Value(kCurrentUser, kSettingsKey, u"Data"), c.after);
+    }
+}
+
+// The answer given while the store changes again applies to a new merge against the newer list;
+// only a conflict not yet answered is asked about.
+TEST_F(StoredSettingsTest, AChangeWhileTheConflictBoxIsOpenIsMergedAndOnlyNewConflictsAsked) {
+    class WritingWhileAsked : public ScriptedToolkit {
+      public:
+        WritingWhileAsked(RegistryApi& other, std::vector<std::u16string> writes)
+            : other_(other), writes_(std::move(writes)) {}
+        MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon,
+                                  MessageButtons buttons, const std::u16string& title) override {
+            if (next_ < writes_.size()) {
+                RegWriteBinary(other_, kCurrentUser, kSettingsKey, u"Data",
+                               Protect(writes_[next_++]));
+            }
+            return ScriptedToolkit::ShowMessage(text, icon, buttons, title);
+        }
+
+      private:
+        RegistryApi& other_;
+        std::vector<std::u16string> writes_;
+        std::size_t next_ = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> whileAsked;  // what the other program saves at each box
+        std::vector<MessageAnswer> answers;
+        std::size_t boxes;
+        std::u16string after;
+    };
+    const std::vector<Case> cases = {
+        {"a new password again and an added account: no new conflict",
+         {u"OVanna\0p4\0\0bob\0p1\0\0carl\0pc\0\0"s},
+         {MessageAnswer::Yes},
+         1,
+         u"OVanna\0p2\0\0bob\0p2\0\0carl\0pc\0\0"s},
+        {"No, then bob changed on both: asked about bob alone",
+         {u"OVanna\0p3\0\0bob\0p3\0\0"s},
+         {MessageAnswer::No, MessageAnswer::Yes},
+         2,
+         u"OVanna\0p3\0\0bob\0p2\0\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+        Write(kCurrentUser, kSettingsKey, u"Data", Protect(u"OVanna\0p1\0\0bob\0p1\0\0"s));
+        EXPECT_FALSE(Start().has_value());
+        Accounts[0].Password = u"p2";
+        Accounts[1].Password = u"p2";
+        auto other = store.Reopen();
+        // anna changed on both sides: a conflict; bob changed by the window alone.
+        RegWriteBinary(*other, kCurrentUser, kSettingsKey, u"Data",
+                       Protect(u"OVanna\0p3\0\0bob\0p1\0\0"s));
+        WritingWhileAsked toolkit(*other, c.whileAsked);
+        toolkit.answers.assign(c.answers.begin(), c.answers.end());
+
+        EXPECT_TRUE(Save(toolkit));
+
+        ASSERT_EQ(toolkit.messages.size(), c.boxes);
+        EXPECT_EQ(toolkit.messages[0].text,
+                  u"These accounts were changed both here and by another program since Orvane "
+                  u"Config started: anna. Keep the versions from this window?");
+        if (c.boxes > 1) {
+            EXPECT_EQ(toolkit.messages[1].text,
+                      u"These accounts were changed both here and by another program since "
+                      u"Orvane Config started: bob. Keep the versions from this window?");
+        }
+        EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()), c.after);
     }
 }
 

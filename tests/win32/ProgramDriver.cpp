@@ -169,7 +169,8 @@ std::optional<MessageBoxSeen> ProgramDriver::MessageBoxNow() const {
         box.hasOk = GetDlgItem(window, IDOK) != nullptr;
         box.hasYes = GetDlgItem(window, IDYES) != nullptr;
         box.hasNo = GetDlgItem(window, IDNO) != nullptr;
-        for (const int id : {IDOK, IDYES, IDNO}) {
+        box.hasCancel = GetDlgItem(window, IDCANCEL) != nullptr;
+        for (const int id : {IDOK, IDYES, IDNO, IDCANCEL}) {
             HWND button = GetDlgItem(window, id);
             if (button &&
                 (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {

@@ -38,6 +38,7 @@ struct MessageBoxSeen {
     bool hasOk = false;
     bool hasYes = false;
     bool hasNo = false;
+    bool hasCancel = false;
     int defaultButton = 0;  // the id of the button marked as the default one
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -617,36 +618,111 @@ INSTANTIATE_TEST_SUITE_P(Win32, CloseBoxTest,
                                            CloseCase{"AltF4No", true, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// Another program saves while the window is open: Save asks before replacing that, with No as
-// the default; No keeps it and the window open.
-TEST_F(ProgramTest, ASaveAsksBeforeReplacingWhatAnotherProgramSaved) {
+// Another program saves while the window is open: Save keeps its changes beside the window's,
+// and asks only about an account both changed (Cancel the default, writing nothing and keeping
+// the window); Yes keeps the window's version.
+TEST_F(ProgramTest, ASaveMergesWhatAnotherProgramSavedAndAsksOnlyAboutAConflict) {
     HWND main = StartWith(program, {{u"Anna", u"a1"}});
     AddAccount(main, L"bob", L"b1");
     ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"bob"}); }));
-    settings::WriteAccounts({{u"cleo", u"c1"}});
+    ASSERT_TRUE(SelectItem(main, L"Anna"));
+    ASSERT_TRUE(WaitUntil([&] { return IsEnabled(main, "cmdDelete"); }));
+    Click(main, "cmdDelete");
+    ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"bob"}); }));
+    settings::WriteAccounts({{u"Anna", u"a2"}, {u"cleo", u"c1"}});
 
     Click(main, "cmdSave");
     const auto box = program.WaitForMessageBox();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->owner, main);
     EXPECT_EQ(box->text,
-              L"The saved accounts were changed by another program since Orvane "
-              L"Config started. Replace them with this list?");
+              L"These accounts were changed both here and by another program since Orvane Config "
+              L"started: Anna. Keep the versions from this window?");
     EXPECT_EQ(box->title, kTitle);
-    EXPECT_TRUE(box->hasYes && box->hasNo);
+    EXPECT_TRUE(box->hasYes && box->hasNo && box->hasCancel);
     EXPECT_FALSE(box->hasOk);
-    EXPECT_EQ(box->defaultButton, IDNO);
-    ASSERT_TRUE(program.Answer(*box, IDNO));
+    EXPECT_EQ(box->defaultButton, IDCANCEL);
+    ASSERT_TRUE(program.Answer(*box, IDCANCEL));
 
-    EXPECT_TRUE(ListShows(main, {L"Anna", L"bob"}));
-    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"cleo", u"c1"}}));
+    EXPECT_TRUE(ListShows(main, {L"bob"}));
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"Anna", u"a2"}, {u"cleo", u"c1"}}))
+        << "Cancel writes nothing";
     Click(main, "cmdSave");
     const auto again = program.WaitForMessageBox();
     ASSERT_TRUE(again.has_value()) << "asked again";
     ASSERT_TRUE(program.Answer(*again, IDYES));
     EXPECT_EQ(program.WaitForExit(), 0u);
-    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"Anna", u"a1"}, {u"bob", u"b1"}}));
+    EXPECT_EQ(settings::StoredAccounts(), (Accounts{{u"cleo", u"c1"}, {u"bob", u"b1"}}))
+        << "Anna deleted as in the window, cleo kept, bob added";
 }
+
+// `Orvane_Config.com add carol` run, as a script would, while the window is open; its end status.
+DWORD AddThroughTheConsoleProgram(const char* password) {
+    std::string path = ORVANE_CONSOLE_PROGRAM;
+    if (!path.empty() && path.front() == '/') path = "Z:" + path;  // the Unix side, under Wine
+    const std::wstring program(path.begin(), path.end());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE inRead = nullptr, inWrite = nullptr;
+    if (!CreatePipe(&inRead, &inWrite, &inherit, 0)) return 1;
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, OPEN_EXISTING, 0, nullptr);
+    std::wstring commandLine = L"\"" + program + L"\" add carol";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
+    PROCESS_INFORMATION started{};
+    const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                   CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    CloseHandle(inRead);
+    CloseHandle(nul);
+    DWORD status = 1;
+    if (ok) {
+        DWORD written = 0;
+        WriteFile(inWrite, password, static_cast<DWORD>(std::strlen(password)), &written, nullptr);
+        CloseHandle(inWrite);
+        WaitForSingleObject(started.hProcess, 120000);
+        GetExitCodeProcess(started.hProcess, &status);
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+    } else {
+        CloseHandle(inWrite);
+    }
+    return status;
+}
+
+// A command adds carol while the window, open, adds bob: the save keeps both, asking nothing,
+// whether Save or the close box's Yes saves.
+class CommandBesideTheWindowTest : public ProgramTest,
+                                   public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CommandBesideTheWindowTest, ItsChangeIsKeptByTheWindowsSave) {
+    const bool closeBox = GetParam();
+    HWND main = StartWith(program, {{u"Anna", u"a1"}});
+    AddAccount(main, L"bob", L"b1");
+    ASSERT_TRUE(WaitUntil([&] { return ListShows(main, {L"Anna", L"bob"}); }));
+    ASSERT_EQ(AddThroughTheConsoleProgram("c1\n"), 0u);
+    ASSERT_EQ(settings::StoredAccounts(), (Accounts{{u"Anna", u"a1"}, {u"carol", u"c1"}}));
+
+    if (closeBox) {
+        PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+        const auto box = program.WaitForMessageBox();
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->text, L"Save Settings?");
+        ASSERT_TRUE(program.Answer(*box, IDYES));
+    } else {
+        Click(main, "cmdSave");
+    }
+    EXPECT_EQ(program.WaitForExit(), 0u) << "no question about the command's change";
+    EXPECT_EQ(settings::StoredAccounts(),
+              (Accounts{{u"Anna", u"a1"}, {u"carol", u"c1"}, {u"bob", u"b1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, CommandBesideTheWindowTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "CloseBox" : "Save"; });
 
 // Cancel, the end of the session and a close asked for by another program (a bare WM_CLOSE,
 // as Task Manager's End task or taskkill send it) all end the program without a question and

@@ -306,6 +306,25 @@ TEST_F(ConsoleProgramTest, ExportMakesTheFolderAndReplacesOnlyWhenTold) {
     EXPECT_EQ(RunProgram(L"export " + dir + L" --replace").status, 0u);
 }
 
+// While another writer (here the test, as the window's save would) holds the writers' turn, a
+// command that changes the accounts waits 5 s for it, then says so and writes nothing; once the
+// turn is free it goes on.
+TEST_F(ConsoleProgramTest, ACommandWaitsForAnotherWritersTurnAndOtherwiseWritesNothing) {
+    ASSERT_EQ(RunProgram(L"add alice", "a\n").status, 0u);
+    ASSERT_EQ(store_.registry().BeginWritersTurn(), kRegOk);
+    const ProgramRun busy = RunProgram(L"add bob", "b\n");
+    store_.registry().EndWritersTurn();
+    EXPECT_EQ(busy.status, 1u);
+    EXPECT_NE(busy.err.find("The saved accounts are being changed by another Orvane Config "
+                            "program. Wait until it is done, or close it, then try again."),
+              std::string::npos)
+        << busy.err;
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"a"}}));
+
+    EXPECT_EQ(RunProgram(L"add bob", "b\n").status, 0u);
+    EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"a"}, {u"bob", u"b"}}));
+}
+
 // The system's words for `status`, in UTF-8 as the program writes them into a pipe.
 std::string SystemText(LSTATUS status) {
     wchar_t wide[512] = {};
