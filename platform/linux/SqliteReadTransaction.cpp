@@ -1,5 +1,8 @@
 // The user's store's read transaction: one connection holding a shared lock from the first read to
 // the end, which the keys opened meanwhile borrow for reading.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "platform/linux/SqliteRegistry.h"
@@ -18,8 +21,12 @@ RegStatus SqliteRegistry::BeginReadTransaction() {
     std::optional<ConnectionOrigin> origin;
     const RegStatus opened = OpenStore(*user_, db, origin);
     // Nothing to read is no failure: the reads that follow find nothing, as without a transaction.
+    // A path that can never lead to a file (a file where one of its folders must be) is one: an
+    // empty list would hide that the accounts are kept somewhere else.
     if (opened == kFileNotFound) {
-        return kRegOk;
+        struct stat info {};
+        const bool underAFile = ::stat(user_->file.c_str(), &info) != 0 && errno == ENOTDIR;
+        return underAFile ? Noted(kCurrentUser, u"", false, kFileNotFound) : kRegOk;
     }
     if (opened != kRegOk) {
         return Noted(kCurrentUser, u"", false, opened);
