@@ -70,6 +70,7 @@ void ExportToUsb(FileSystemApi& files, RegistryApi& registry, MessageBoxApi& mes
 enum class ExportOutcome {
     Made,          // the export ran; its warnings, if any, went through the messages
     AlreadyThere,  // an entry named Orvane-USB was in the way and was left as it is
+    Refused,       // an account the account list cannot carry was named; nothing was made
 };
 
 // The command line's export: builds the Orvane-USB folder inside `base` as ExportToUsb does,

@@ -224,25 +224,27 @@ struct Notice {
 
 }  // namespace
 
-std::u16string AccountNotSavedWarning(const UnreadableRecord& record) {
+std::u16string AccountNotWrittenWarning(const UnreadableRecord& record, std::u16string_view done,
+                                        std::u16string_view again) {
     // A U+0000 would end the message where it stands.
     std::u16string login = record.login;
     std::replace(login.begin(), login.end(), u'\0', u'\uFFFD');
+    const std::u16string nothing = u" Nothing was " + std::u16string(done) + u".";
+    const std::u16string then = u", then " + std::u16string(again) + u" again.";
     switch (record.fault) {
         case RecordFault::EmptyPassword:
             return u"The account " + login +
-                   u" has no password, and an account without one cannot be saved. Nothing was "
-                   u"saved. Give it a password or delete it, then save again.";
+                   u" has no password, and an account without one cannot be " +
+                   std::u16string(done) + u"." + nothing + u" Give it a password or delete it" +
+                   then;
         case RecordFault::ZeroCharacter:
-            return u"The account " + login +
-                   u" holds the character U+0000, which cannot be saved. Nothing was saved. "
-                   u"Change or delete that account, then save again.";
+            return u"The account " + login + u" holds the character U+0000, which cannot be " +
+                   std::u16string(done) + u"." + nothing + u" Change or delete that account" + then;
         case RecordFault::Other:
             break;
     }
-    return u"The account " + login +
-           u" would not read back as it is. Nothing was saved. Change or delete that account, "
-           u"then save again.";
+    return u"The account " + login + u" would not read back as it is." + nothing +
+           u" Change or delete that account" + then;
 }
 
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/MessageBoxApi.h"
 #include "platform/ProcessControl.h"
@@ -34,8 +35,13 @@ inline constexpr char16_t kLegacyUnreadableWarning[] =
 inline constexpr char16_t kChangedElsewhereQuestion[] =
     u"The saved accounts were changed by another program since Orvane Config started. Replace "
     u"them with this list?";
-// Names the account whose record the saved list cannot carry: nothing was written.
-std::u16string AccountNotSavedWarning(const UnreadableRecord& record);
+// Names the account whose record the account text cannot carry, and that nothing was written:
+// `done` and `again` are the step's words ("saved" and "save", "exported" and "export").
+std::u16string AccountNotWrittenWarning(const UnreadableRecord& record, std::u16string_view done,
+                                        std::u16string_view again);
+inline std::u16string AccountNotSavedWarning(const UnreadableRecord& record) {
+    return AccountNotWrittenWarning(record, u"saved", u"save");
+}
 std::u16string DamagedStoreQuestion(const std::u16string& keptAs);
 std::u16string StrayJournalNotice(const std::u16string& keptAs);
 

@@ -577,6 +577,30 @@ TEST_F(ExportToUsbTest, TableOfDeletedEntriesOnlyExportsTheMagicAlone) {
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{Closing()});
 }
 
+// Another program's list may hold an account with an empty password, which the window shows.
+// Its record would lose it and the account after it in orvane.usb: nothing is exported, and the
+// account is named, by the window's export and the command line's alike.
+TEST_F(ExportToUsbTest, AnAccountTheListCannotCarryIsNamedAndNothingIsExported) {
+    AddSources(true, true, true);
+    AddProfile("anna");
+    AppendAccount(u"bea", u"");
+    AppendAccount(u"anna", u"pw");
+    const ShownMessage refused{
+        u"The account bea has no password, and an account without one cannot be exported. "
+        u"Nothing was exported. Give it a password or delete it, then export again.",
+        MessageIcon::Warning, MessageButtons::Ok, kTitle};
+
+    Run();
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{refused});
+    EXPECT_FALSE(fs::exists(ExportFolder()));
+
+    messages.shown.clear();
+    EXPECT_EQ(ExportToUsbIn(*files, *registry, messages, Text(program), false),
+              ExportOutcome::Refused);
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{refused});
+    EXPECT_FALSE(fs::exists(ExportFolder()));
+}
+
 TEST_F(ExportToUsbTest, FolderThatCannotBeMadeEndsInAWarningInsteadOfSuccess) {
     // Beneath a regular file nothing can be made, whoever runs the program.
     WriteFile(temp.path() / "plain file", "x");
