@@ -2,7 +2,6 @@
 #include "app/frmMain.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "BuildSettings.h"
 #include "app/frmLogin.h"
@@ -15,13 +14,6 @@ namespace orvane {
 namespace {
 constexpr std::string_view kList = "lst";
 constexpr char16_t kSaveQuestion[] = u"Save Settings?";
-
-// The logins the list shows, in table order: deleted entries have none.
-std::vector<std::u16string> ListedLogins() {
-    std::vector<std::u16string> logins;
-    ForEachLiveAccount([&logins](const AccountEntry& entry) { logins.push_back(entry.Login); });
-    return logins;
-}
 }  // namespace
 
 void frmMain::Load(Form& form) {
@@ -87,8 +79,8 @@ void frmMain::ListTyped(Form& form, std::string_view list, char16_t character,
 
 void frmMain::ReloadAccountlist(Form& form) {
     form.ListClear(kList);
-    // All at once: a list that sorts each item in as it comes grows slower with every item.
-    form.ListAddItems(kList, ListedLogins());
+    // Sorted once, read from the table: the list holds no copy of the logins.
+    form.ListShow(kList, logins_);
     form.ListSelect(kList, -1);
     lst_Click(form);
 }

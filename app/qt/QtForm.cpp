@@ -258,19 +258,16 @@ void QtForm::ListClear(std::string_view list) {
     QtListBox* widget = List(list);
     if (widget == nullptr) return;
     listUpdating_ = true;
-    widget->SetItems({});
+    widget->Clear();
     listUpdating_ = false;
 }
 
-void QtForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
+void QtForm::ListShow(std::string_view list, const ListSource& source) {
     QtListBox* widget = List(list);
     if (widget == nullptr) return;
-    QStringList texts = widget->Items();
-    texts.reserve(texts.size() + static_cast<qsizetype>(items.size()));
-    for (const std::u16string& item : items) texts.append(ToQString(item));
     if (!collator_) collator_.emplace();
     listUpdating_ = true;
-    widget->SetItems(SortedForList(*collator_, texts));
+    widget->Show(source, SortedForList(*collator_, source));
     listUpdating_ = false;
 }
 

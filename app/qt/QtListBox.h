@@ -1,24 +1,27 @@
-// The list box: a list view over a plain list of texts, one selected at most, none editable.
+// The list box: a list view over the rows of a list's source, one selected at most, none editable.
 #pragma once
 
 #include <QListView>
-#include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-class QStringListModel;
+#include "app/Toolkit.h"
 
 namespace orvane {
+
+class SourceRows;
 
 // Its selectionModel() reports every change of selection, by the user or by code.
 class QtListBox : public QListView {
   public:
     explicit QtListBox(QWidget* parent);
 
-    // The items in their order. Setting them replaces all at once, whatever their number: the
-    // view is told of one reset, not of each item.
-    QStringList Items() const;
-    void SetItems(const QStringList& items);
+    // Shows the source's entries `order` names, in that order, read from the source as the view
+    // needs them; the view is told of one reset, whatever their number. Selects nothing.
+    void Show(const ListSource& source, std::vector<std::size_t> order);
+    void Clear();
     int Count() const;
     // The text of item `row`; empty when there is no such item.
     QString Item(int row) const;
@@ -39,7 +42,7 @@ class QtListBox : public QListView {
     void keyboardSearch(const QString&) override {}
 
   private:
-    QStringListModel* model_;
+    SourceRows* model_;
 };
 
 }  // namespace orvane
