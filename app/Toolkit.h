@@ -63,6 +63,14 @@ class Form {
     virtual void ListShow(std::string_view list, const ListSource& source) = 0;
     virtual int ListCount(std::string_view list) = 0;  // 0 for a name that is no list
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
+    // The first item that is `text`, -1 when none is (or for a name that is no list).
+    virtual int ListFind(std::string_view list, const std::u16string& text) {
+        const int count = ListCount(list);
+        for (int index = 0; index < count; ++index) {
+            if (ListItem(list, index) == text) return index;
+        }
+        return -1;
+    }
     virtual int ListSelectedIndex(std::string_view list) = 0;  // -1 when nothing is selected
     // Selects an item and scrolls it into view; -1 selects nothing. Reports no click.
     virtual void ListSelect(std::string_view list, int index) = 0;

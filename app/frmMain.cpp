@@ -141,12 +141,7 @@ void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
 }
 
 void frmMain::SelectInList(Form& form, const std::u16string& login) {
-    int row = -1;
-    const int count = login.empty() ? 0 : form.ListCount(kList);
-    for (int index = 0; index < count && row < 0; ++index) {
-        if (form.ListItem(kList, index) == login) row = index;
-    }
-    SelectRowInList(form, row);
+    SelectRowInList(form, login.empty() ? -1 : form.ListFind(kList, login));
 }
 
 void frmMain::SelectRowInList(Form& form, int row) {

@@ -267,13 +267,24 @@ void QtForm::ListShow(std::string_view list, const ListSource& source) {
     if (widget == nullptr) return;
     if (!collator_) collator_.emplace();
     listUpdating_ = true;
-    widget->Show(source, SortedForList(*collator_, source));
+    const ListCollator& collator = *collator_;
+    widget->Show(
+        source, [&collator](const ListSource& all) { return SortedForList(collator, all); },
+        [&collator](std::u16string_view a, std::u16string_view b) {
+            return collator.Compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
+                                    QStringView(b.data(), static_cast<qsizetype>(b.size())));
+        });
     listUpdating_ = false;
 }
 
 std::u16string QtForm::ListItem(std::string_view list, int index) {
     QtListBox* widget = List(list);
     return widget == nullptr ? std::u16string() : ToU16(widget->Item(index));
+}
+
+int QtForm::ListFind(std::string_view list, const std::u16string& text) {
+    QtListBox* widget = List(list);
+    return widget == nullptr ? -1 : widget->Find(text);
 }
 
 int QtForm::ListSelectedIndex(std::string_view list) {

@@ -16,24 +16,34 @@ class SourceRows : public QAbstractListModel {
   public:
     using QAbstractListModel::QAbstractListModel;
 
-    void Show(const ListSource* source, std::vector<std::size_t> order) {
+    // `rows` lives as long as the model shows it; `change` updates it, within the reset, so that
+    // no view reads it halfway.
+    template <typename Change>
+    void Show(const ListSource* source, const std::vector<std::size_t>* rows, Change change) {
         beginResetModel();
+        change();
         source_ = source;
-        order_ = std::move(order);
+        rows_ = rows;
         endResetModel();
     }
 
-    QString Text(int row) const {
-        if (source_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= order_.size()) {
-            return {};
+    int Find(std::u16string_view text) const {
+        const std::size_t count = RowCount();
+        for (std::size_t row = 0; row < count; ++row) {
+            if (source_->Text((*rows_)[row]) == text) return static_cast<int>(row);
         }
-        const std::u16string_view text = source_->Text(order_[static_cast<std::size_t>(row)]);
+        return -1;
+    }
+
+    QString Text(int row) const {
+        if (row < 0 || static_cast<std::size_t>(row) >= RowCount()) return {};
+        const std::u16string_view text = source_->Text((*rows_)[static_cast<std::size_t>(row)]);
         return QString(reinterpret_cast<const QChar*>(text.data()),
                        static_cast<qsizetype>(text.size()));
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(order_.size());
+        return parent.isValid() ? 0 : static_cast<int>(RowCount());
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -49,8 +59,12 @@ class SourceRows : public QAbstractListModel {
     }
 
   private:
+    std::size_t RowCount() const {
+        return source_ != nullptr && rows_ != nullptr ? rows_->size() : 0;
+    }
+
     const ListSource* source_ = nullptr;
-    std::vector<std::size_t> order_;
+    const std::vector<std::size_t>* rows_ = nullptr;
 };
 
 QtListBox::QtListBox(QWidget* parent) : QListView(parent), model_(new SourceRows(this)) {
@@ -60,11 +74,16 @@ QtListBox::QtListBox(QWidget* parent) : QListView(parent), model_(new SourceRows
     setUniformItemSizes(true);
 }
 
-void QtListBox::Show(const ListSource& source, std::vector<std::size_t> order) {
-    model_->Show(&source, std::move(order));
+void QtListBox::Show(const ListSource& source, const ListRowOrder::SortAll& sortAll,
+                     const ListRowOrder::Compare& compare) {
+    model_->Show(&source, &order_.Rows(), [&] { order_.Update(source, sortAll, compare); });
 }
 
-void QtListBox::Clear() { model_->Show(nullptr, {}); }
+void QtListBox::Clear() {
+    model_->Show(nullptr, nullptr, [this] { order_.Clear(); });
+}
+
+int QtListBox::Find(std::u16string_view text) const { return model_->Find(text); }
 
 int QtListBox::Count() const { return model_->rowCount(); }
 

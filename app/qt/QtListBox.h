@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
+#include "app/ListRowOrder.h"
 #include "app/Toolkit.h"
 
 namespace orvane {
@@ -18,13 +20,16 @@ class QtListBox : public QListView {
   public:
     explicit QtListBox(QWidget* parent);
 
-    // Shows the source's entries `order` names, in that order, read from the source as the view
-    // needs them; the view is told of one reset, whatever their number. Selects nothing.
-    void Show(const ListSource& source, std::vector<std::size_t> order);
+    // Shows the source's entries in the order `order` keeps for it, read from the source as the
+    // view needs them; the view is told of one reset, whatever their number. Selects nothing.
+    void Show(const ListSource& source, const ListRowOrder::SortAll& sortAll,
+              const ListRowOrder::Compare& compare);
     void Clear();
     int Count() const;
     // The text of item `row`; empty when there is no such item.
     QString Item(int row) const;
+    // The first row that shows `text`, -1 when none does.
+    int Find(std::u16string_view text) const;
 
     // The selected item's row, -1 when none is.
     int SelectedRow() const;
@@ -43,6 +48,7 @@ class QtListBox : public QListView {
 
   private:
     SourceRows* model_;
+    ListRowOrder order_;
 };
 
 }  // namespace orvane

@@ -494,6 +494,11 @@ std::u16string Win32Form::ListItem(std::string_view list, int index) {
     return box ? std::u16string(box->Item(index)) : std::u16string{};
 }
 
+int Win32Form::ListFind(std::string_view list, const std::u16string& text) {
+    const Win32ListBox* box = List(list);
+    return box ? box->Find(text) : -1;
+}
+
 int Win32Form::ListSelectedIndex(std::string_view list) {
     const Win32ListBox* box = List(list);
     return box ? box->SelectedRow() : -1;

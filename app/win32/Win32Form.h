@@ -62,6 +62,7 @@ class Win32Form final : public Form {
     void ListShow(std::string_view list, const ListSource& source) override;
     int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
+    int ListFind(std::string_view list, const std::u16string& text) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;
     void Close() override;

@@ -10,18 +10,26 @@ namespace orvane::win32 {
 
 void Win32ListBox::Clear() {
     source_ = nullptr;
-    rows_.clear();
+    order_.Clear();
     SendMessageW(window_, LB_SETCOUNT, 0, 0);
 }
 
 void Win32ListBox::Show(const ListSource& source) {
     const auto locale = static_cast<LCID>(SendMessageW(window_, LB_GETLOCALE, 0, 0));
-    rows_ = SortedForList(locale, source);
+    const std::vector<std::size_t>& rows = order_.Update(
+        source, [locale](const ListSource& all) { return SortedForList(locale, all); },
+        [locale](std::u16string_view a, std::u16string_view b) {
+            return CompareStringW(
+                       locale, NORM_IGNORECASE, reinterpret_cast<const wchar_t*>(a.data()),
+                       static_cast<int>(a.size()), reinterpret_cast<const wchar_t*>(b.data()),
+                       static_cast<int>(b.size())) -
+                   CSTR_EQUAL;
+        });
     source_ = &source;
     // The count alone: the control holds no item of its own, so this costs the same for any.
     SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(window_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SendMessageW(window_, LB_SETCOUNT, rows_.size(), 0);
+    SendMessageW(window_, LB_SETCOUNT, rows.size(), 0);
     SendMessageW(window_, LB_SETTOPINDEX, 0, 0);
     SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window_, nullptr, TRUE);
@@ -33,8 +41,17 @@ int Win32ListBox::Count() const {
 }
 
 std::u16string_view Win32ListBox::Item(int row) const {
-    if (source_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
-    return source_->Text(rows_[static_cast<std::size_t>(row)]);
+    const std::vector<std::size_t>& rows = order_.Rows();
+    if (source_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return {};
+    return source_->Text(rows[static_cast<std::size_t>(row)]);
+}
+
+int Win32ListBox::Find(std::u16string_view text) const {
+    const std::vector<std::size_t>& rows = order_.Rows();
+    for (std::size_t row = 0; source_ != nullptr && row < rows.size(); ++row) {
+        if (source_->Text(rows[row]) == text) return static_cast<int>(row);
+    }
+    return -1;
 }
 
 int Win32ListBox::SelectedRow() const {
@@ -94,11 +111,11 @@ bool Win32ListBox::AnswerTextRequest(UINT message, WPARAM wParam, LPARAM lParam,
     // From another thread the system may have passed a buffer sized for a list without texts.
     if (InSendMessage()) return false;
     const auto row = static_cast<std::size_t>(wParam);
-    if (source_ == nullptr || row >= rows_.size()) {
+    if (source_ == nullptr || row >= order_.Rows().size()) {
         result = LB_ERR;
         return true;
     }
-    const std::u16string_view text = source_->Text(rows_[row]);
+    const std::u16string_view text = source_->Text(order_.Rows()[row]);
     result = static_cast<LRESULT>(text.size());
     if (message == LB_GETTEXT) {
         auto* buffer = reinterpret_cast<wchar_t*>(lParam);

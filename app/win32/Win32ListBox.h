@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ListRowOrder.h"
 #include "app/Toolkit.h"
 
 namespace orvane::win32 {
@@ -22,11 +23,15 @@ class Win32ListBox {
     HWND Window() const { return window_; }
 
     void Clear();
-    // Sorts the source's entries once and sets the count; selects nothing.
+    // Sorts the source's entries (those that changed since it last showed it, when it did) and
+    // sets the count; selects nothing.
     void Show(const ListSource& source);
     int Count() const;
     // The text of item `row`; empty when there is no such item.
     std::u16string_view Item(int row) const;
+
+    // The first row that shows `text`, -1 when none does.
+    int Find(std::u16string_view text) const;
 
     // The selected item's row, -1 when none is.
     int SelectedRow() const;
@@ -45,7 +50,7 @@ class Win32ListBox {
   private:
     HWND window_;
     const ListSource* source_ = nullptr;
-    std::vector<std::size_t> rows_;  // the source's entry shown in each row
+    ListRowOrder order_;  // the source's entry shown in each row
 };
 
 }  // namespace orvane::win32
