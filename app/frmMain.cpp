@@ -78,8 +78,8 @@ void frmMain::ListTyped(Form& form, std::string_view list, char16_t character,
 }
 
 void frmMain::ReloadAccountlist(Form& form) {
-    form.ListClear(kList);
-    // Sorted once, read from the table: the list holds no copy of the logins.
+    // Shown again over what it showed, read from the table: the list holds no copy of the logins,
+    // and re-places only those the change touched.
     form.ListShow(kList, logins_);
     form.ListSelect(kList, -1);
     lst_Click(form);
