@@ -353,6 +353,11 @@ int main(int argc, char** argv) {
                 names[static_cast<std::size_t>(k)].c_str(), Median(figures(k, &Round::peakMb)),
                 goal, basePeak, text, Median(figures(k, &Round::peakMb)) / goal);
         }
+    }
+    // The refills at every count that has them: the first count's give what they cost apart
+    // from the number of accounts.
+    for (int k = first; k < kinds; ++k) {
+        if (counts[static_cast<std::size_t>(k - first)] <= 3) continue;
         const char* const what[] = {"Delete", "Add (dialog OK)", "Modify (dialog OK)"};
         double Round::*const fields[] = {&Round::deleteMs, &Round::addMs, &Round::modifyMs};
         for (int i = 0; i < 3; ++i) {
