@@ -58,8 +58,9 @@ class Form {
 
     // The list shows its items sorted, alphabetically without regard to case. Shows nothing.
     virtual void ListClear(std::string_view list) = 0;
-    // Shows the source's entries, sorted once here, entries that sort alike in the source's
-    // order; the list copies no text. Selects nothing. `source` must outlive the window.
+    // Shows the source's entries sorted, entries that sort alike in the source's order; the list
+    // copies no text. Shown again, only the entries whose text changed are placed anew. Selects
+    // nothing. `source` must outlive the window.
     virtual void ListShow(std::string_view list, const ListSource& source) = 0;
     virtual int ListCount(std::string_view list) = 0;  // 0 for a name that is no list
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
