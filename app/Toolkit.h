@@ -3,6 +3,7 @@
 // controls, reports events and carries out what it is told.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,17 @@ enum class CloseReason {
     Other,
 };
 
+// The texts a list shows, read where they are kept each time the list needs one: the list keeps
+// only their order. Entries with an empty text are not shown. A list that shows a source reads it
+// until it is cleared or shown another one; after the texts change, show the source again.
+class ListSource {
+  public:
+    virtual ~ListSource() = default;
+    virtual std::size_t Size() const = 0;
+    // Valid until the source next changes.
+    virtual std::u16string_view Text(std::size_t entry) const = 0;
+};
+
 // A window made from a FormDescription. Controls are addressed by their names in it, and each call
 // suits the control's kind: Text and SetText one that HasText, the List calls a list box;
 // SetEnabled any. A name the description lacks, or a call the control's kind does not take, is a
@@ -44,13 +56,22 @@ class Form {
     virtual void SetText(std::string_view control, const std::u16string& text) = 0;
     virtual void SetEnabled(std::string_view control, bool enabled) = 0;
 
-    // The list keeps its items sorted by itself, alphabetically without regard to case.
+    // The list shows its items sorted, alphabetically without regard to case. Shows nothing.
     virtual void ListClear(std::string_view list) = 0;
-    // Adds every item in one go, each in its sorted place after the items it equals, so equal
-    // items keep the order they come in; drawing waits until all are in. Selects nothing.
-    virtual void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) = 0;
+    // Shows the source's entries sorted, entries that sort alike in the source's order; the list
+    // copies no text. Shown again, only the entries whose text changed are placed anew. Selects
+    // nothing. `source` must outlive the window.
+    virtual void ListShow(std::string_view list, const ListSource& source) = 0;
     virtual int ListCount(std::string_view list) = 0;  // 0 for a name that is no list
     virtual std::u16string ListItem(std::string_view list, int index) = 0;
+    // The first item that is `text`, -1 when none is (or for a name that is no list).
+    virtual int ListFind(std::string_view list, const std::u16string& text) {
+        const int count = ListCount(list);
+        for (int index = 0; index < count; ++index) {
+            if (ListItem(list, index) == text) return index;
+        }
+        return -1;
+    }
     virtual int ListSelectedIndex(std::string_view list) = 0;  // -1 when nothing is selected
     // Selects an item and scrolls it into view; -1 selects nothing. Reports no click.
     virtual void ListSelect(std::string_view list, int index) = 0;

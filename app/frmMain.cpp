@@ -2,7 +2,6 @@
 #include "app/frmMain.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "BuildSettings.h"
 #include "app/frmLogin.h"
@@ -15,13 +14,6 @@ namespace orvane {
 namespace {
 constexpr std::string_view kList = "lst";
 constexpr char16_t kSaveQuestion[] = u"Save Settings?";
-
-// The logins the list shows, in table order: deleted entries have none.
-std::vector<std::u16string> ListedLogins() {
-    std::vector<std::u16string> logins;
-    ForEachLiveAccount([&logins](const AccountEntry& entry) { logins.push_back(entry.Login); });
-    return logins;
-}
 }  // namespace
 
 void frmMain::Load(Form& form) {
@@ -86,9 +78,9 @@ void frmMain::ListTyped(Form& form, std::string_view list, char16_t character,
 }
 
 void frmMain::ReloadAccountlist(Form& form) {
-    form.ListClear(kList);
-    // All at once: a list that sorts each item in as it comes grows slower with every item.
-    form.ListAddItems(kList, ListedLogins());
+    // Shown again over what it showed, read from the table: the list holds no copy of the logins,
+    // and re-places only those the change touched.
+    form.ListShow(kList, logins_);
     form.ListSelect(kList, -1);
     lst_Click(form);
 }
@@ -149,12 +141,7 @@ void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
 }
 
 void frmMain::SelectInList(Form& form, const std::u16string& login) {
-    int row = -1;
-    const int count = login.empty() ? 0 : form.ListCount(kList);
-    for (int index = 0; index < count && row < 0; ++index) {
-        if (form.ListItem(kList, index) == login) row = index;
-    }
-    SelectRowInList(form, row);
+    SelectRowInList(form, login.empty() ? -1 : form.ListFind(kList, login));
 }
 
 void frmMain::SelectRowInList(Form& form, int row) {

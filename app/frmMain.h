@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/AccountLogins.h"
 #include "app/ListTypeAhead.h"
 #include "app/Services.h"
 #include "app/Toolkit.h"
@@ -44,6 +45,7 @@ class frmMain : public FormHandler {
     Services services_;
     bool WebPageOpened = false;
     ListTypeAhead typeAhead_;
+    AccountLogins logins_;  // what the list shows
     // What the store held once the load was done: a save that finds something else asks first.
     StoredValues loaded_;
 };

@@ -258,25 +258,33 @@ void QtForm::ListClear(std::string_view list) {
     QtListBox* widget = List(list);
     if (widget == nullptr) return;
     listUpdating_ = true;
-    widget->SetItems({});
+    widget->Clear();
     listUpdating_ = false;
 }
 
-void QtForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
+void QtForm::ListShow(std::string_view list, const ListSource& source) {
     QtListBox* widget = List(list);
     if (widget == nullptr) return;
-    QStringList texts = widget->Items();
-    texts.reserve(texts.size() + static_cast<qsizetype>(items.size()));
-    for (const std::u16string& item : items) texts.append(ToQString(item));
     if (!collator_) collator_.emplace();
     listUpdating_ = true;
-    widget->SetItems(SortedForList(*collator_, texts));
+    const ListCollator& collator = *collator_;
+    widget->Show(
+        source, [&collator](const ListSource& all) { return SortedForList(collator, all); },
+        [&collator](std::u16string_view a, std::u16string_view b) {
+            return collator.Compare(QStringView(a.data(), static_cast<qsizetype>(a.size())),
+                                    QStringView(b.data(), static_cast<qsizetype>(b.size())));
+        });
     listUpdating_ = false;
 }
 
 std::u16string QtForm::ListItem(std::string_view list, int index) {
     QtListBox* widget = List(list);
     return widget == nullptr ? std::u16string() : ToU16(widget->Item(index));
+}
+
+int QtForm::ListFind(std::string_view list, const std::u16string& text) {
+    QtListBox* widget = List(list);
+    return widget == nullptr ? -1 : widget->Find(text);
 }
 
 int QtForm::ListSelectedIndex(std::string_view list) {

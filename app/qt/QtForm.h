@@ -45,9 +45,10 @@ class QtForm final : public Form {
     void SetText(std::string_view control, const std::u16string& text) override;
     void SetEnabled(std::string_view control, bool enabled) override;
     void ListClear(std::string_view list) override;
-    void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
+    void ListShow(std::string_view list, const ListSource& source) override;
     int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
+    int ListFind(std::string_view list, const std::u16string& text) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;
     void Close() override;

@@ -1,27 +1,35 @@
-// The list box: a list view over a plain list of texts, one selected at most, none editable.
+// The list box: a list view over the rows of a list's source, one selected at most, none editable.
 #pragma once
 
 #include <QListView>
-#include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
-class QStringListModel;
+#include "app/ListRowOrder.h"
+#include "app/Toolkit.h"
 
 namespace orvane {
+
+class SourceRows;
 
 // Its selectionModel() reports every change of selection, by the user or by code.
 class QtListBox : public QListView {
   public:
     explicit QtListBox(QWidget* parent);
 
-    // The items in their order. Setting them replaces all at once, whatever their number: the
-    // view is told of one reset, not of each item.
-    QStringList Items() const;
-    void SetItems(const QStringList& items);
+    // Shows the source's entries in the order `order` keeps for it, read from the source as the
+    // view needs them; the view is told of one reset, whatever their number. Selects nothing.
+    void Show(const ListSource& source, const ListRowOrder::SortAll& sortAll,
+              const ListRowOrder::Compare& compare);
+    void Clear();
     int Count() const;
     // The text of item `row`; empty when there is no such item.
     QString Item(int row) const;
+    // The first row that shows `text`, -1 when none does.
+    int Find(std::u16string_view text) const;
 
     // The selected item's row, -1 when none is.
     int SelectedRow() const;
@@ -39,7 +47,8 @@ class QtListBox : public QListView {
     void keyboardSearch(const QString&) override {}
 
   private:
-    QStringListModel* model_;
+    SourceRows* model_;
+    ListRowOrder order_;
 };
 
 }  // namespace orvane

@@ -80,13 +80,23 @@ bool ListCollator::AppendSortKey(QStringView text, std::string& keys) const {
     }
 }
 
-QStringList SortedForList(const ListCollator& collator, const QStringList& items) {
+std::vector<std::size_t> SortedForList(const ListCollator& collator, const ListSource& source) {
+    // The entries shown: deleted ones have no text.
+    std::vector<std::size_t> shown;
+    shown.reserve(source.Size());
+    for (std::size_t entry = 0; entry < source.Size(); ++entry) {
+        if (!source.Text(entry).empty()) shown.push_back(entry);
+    }
+    const auto text = [&source, &shown](std::size_t item) {
+        const std::u16string_view view = source.Text(shown[item]);
+        return QStringView(view.data(), static_cast<qsizetype>(view.size()));
+    };
+
     SortKeys keys;
-    keys.Reserve(static_cast<std::size_t>(items.size()),
-                 static_cast<std::size_t>(items.size()) * 24);
+    keys.Reserve(shown.size(), shown.size() * 24);
     bool keyed = true;
-    for (const QString& item : items) {
-        keyed = keyed && collator.AppendSortKey(item, keys.Buffer());
+    for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
+        keyed = collator.AppendSortKey(text(item), keys.Buffer());
         keys.Close();
     }
 
@@ -94,19 +104,15 @@ QStringList SortedForList(const ListCollator& collator, const QStringList& items
     if (keyed) {
         order = OrderBySortKeys(keys);
     } else {
-        order.resize(static_cast<std::size_t>(items.size()));
+        order.resize(shown.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
         std::stable_sort(order.begin(), order.end(),
-                         [&collator, &items](std::size_t a, std::size_t b) {
-                             return collator.Compare(items[static_cast<qsizetype>(a)],
-                                                     items[static_cast<qsizetype>(b)]) < 0;
+                         [&collator, &text](std::size_t a, std::size_t b) {
+                             return collator.Compare(text(a), text(b)) < 0;
                          });
     }
-
-    QStringList sorted;
-    sorted.reserve(items.size());
-    for (const std::size_t at : order) sorted.append(items[static_cast<qsizetype>(at)]);
-    return sorted;
+    for (std::size_t& item : order) item = shown[item];
+    return order;
 }
 
 }  // namespace orvane

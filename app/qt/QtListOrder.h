@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "app/Toolkit.h"
 
 struct UCollator;
 
@@ -40,8 +44,9 @@ class ListCollator {
     UCollator* collator_ = nullptr;  // null when ICU has no collator for the locale
 };
 
-// `items` in the list's order, as if each had been put in turn after every item that sorts before
-// it or equal to it: items that compare equal keep their order. Each item's sort key is made once.
-QStringList SortedForList(const ListCollator& collator, const QStringList& items);
+// The numbers of the source's entries that have a text, in the list's order, as if each had been
+// put in turn after every entry that sorts before it or equal to it: entries that compare equal
+// keep their order. Each entry's sort key is made once.
+std::vector<std::size_t> SortedForList(const ListCollator& collator, const ListSource& source);
 
 }  // namespace orvane

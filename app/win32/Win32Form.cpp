@@ -61,9 +61,9 @@ ControlClass ClassFor(ControlKind kind) {
         case ControlKind::ListBox:
             // Its keys for the window (Delete, typing to select) are taken before the list's own
             // handling, by ControlProc.
+            // It holds no texts: Win32ListBox draws its rows from the list's source.
             return {L"LISTBOX",
-                    kChild | WS_TABSTOP | WS_VSCROLL | LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS |
-                        LBS_NOINTEGRALHEIGHT,
+                    kChild | WS_TABSTOP | WS_VSCROLL | Win32ListBox::kStyle | LBS_NOINTEGRALHEIGHT,
                     WS_EX_CLIENTEDGE};
         case ControlKind::PushButton:
             return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0};
@@ -196,6 +196,7 @@ void Win32Form::MakeFontAndIcons() {
     for (const Control& control : controls_) {
         SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     }
+    for (Win32ListBox& list : lists_) list.FitRowHeight(font_);
     // The old ones go only once nothing uses them any more.
     if (oldFont && oldFont != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(oldFont);
     if (oldSmall) DestroyIcon(oldSmall);
@@ -255,6 +256,10 @@ void Win32Form::CreateControls() {
                             look_.instance, nullptr);
         if (!child) continue;
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        if (control->kind == ControlKind::ListBox) {
+            lists_.emplace_back(child);
+            lists_.back().FitRowHeight(font_);
+        }
         if (control->kind == ControlKind::TextBox || control->kind == ControlKind::PasswordBox) {
             SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // no length limit of its own
         }
@@ -333,6 +338,12 @@ bool Win32Form::HandleControlMessage(HWND window, UINT message, WPARAM wParam, L
         result = 0;
         return true;
     }
+    if (description.kind == ControlKind::ListBox) {
+        if (const Win32ListBox* list = ListOf(window);
+            list && list->AnswerTextRequest(message, wParam, lParam, result)) {
+            return true;
+        }
+    }
     if (finished_) return false;
     const std::string_view name = description.name;
     if (description.kind == ControlKind::PictureBox && message == WM_KEYDOWN &&
@@ -382,9 +393,16 @@ HWND Win32Form::TextWindow(std::string_view name) const {
     return control && HasText(control->description->kind) ? control->window : nullptr;
 }
 
-HWND Win32Form::ListWindow(std::string_view name) const {
+Win32ListBox* Win32Form::ListOf(HWND window) {
+    for (Win32ListBox& list : lists_) {
+        if (window && list.Window() == window) return &list;
+    }
+    return nullptr;
+}
+
+Win32ListBox* Win32Form::List(std::string_view name) {
     const Control* control = FindControl(name);
-    return control && control->description->kind == ControlKind::ListBox ? control->window
+    return control && control->description->kind == ControlKind::ListBox ? ListOf(control->window)
                                                                          : nullptr;
 }
 
@@ -459,30 +477,35 @@ void Win32Form::Focus(std::string_view control) {
 }
 
 int Win32Form::ListCount(std::string_view list) {
-    HWND window = ListWindow(list);
-    return window ? Win32ListBox(window).Count() : 0;
+    const Win32ListBox* box = List(list);
+    return box ? box->Count() : 0;
 }
 
 void Win32Form::ListClear(std::string_view list) {
-    if (HWND window = ListWindow(list)) Win32ListBox(window).Clear();
+    if (Win32ListBox* box = List(list)) box->Clear();
 }
 
-void Win32Form::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
-    if (HWND window = ListWindow(list)) Win32ListBox(window).AddItems(items);
+void Win32Form::ListShow(std::string_view list, const ListSource& source) {
+    if (Win32ListBox* box = List(list)) box->Show(source);
 }
 
 std::u16string Win32Form::ListItem(std::string_view list, int index) {
-    HWND window = ListWindow(list);
-    return window ? Win32ListBox(window).Item(index) : std::u16string{};
+    const Win32ListBox* box = List(list);
+    return box ? std::u16string(box->Item(index)) : std::u16string{};
+}
+
+int Win32Form::ListFind(std::string_view list, const std::u16string& text) {
+    const Win32ListBox* box = List(list);
+    return box ? box->Find(text) : -1;
 }
 
 int Win32Form::ListSelectedIndex(std::string_view list) {
-    HWND window = ListWindow(list);
-    return window ? Win32ListBox(window).SelectedRow() : -1;
+    const Win32ListBox* box = List(list);
+    return box ? box->SelectedRow() : -1;
 }
 
 void Win32Form::ListSelect(std::string_view list, int index) {
-    if (HWND window = ListWindow(list)) Win32ListBox(window).SelectRow(index);
+    if (Win32ListBox* box = List(list)) box->SelectRow(index);
 }
 
 void Win32Form::OnCommand(int id, HWND from, int code) {
@@ -586,6 +609,10 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
 
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item.CtlType == ODT_LISTBOX) {
+                if (const Win32ListBox* list = ListOf(item.hwndItem)) list->Draw(item);
+                return TRUE;
+            }
             if (item.CtlType != ODT_STATIC) break;
             DrawBanner(item, dpi_, look_.instance, look_.banner);
             return TRUE;

@@ -12,6 +12,7 @@
 #include "app/Toolkit.h"
 #include "app/win32/Win32Accessible.h"
 #include "app/win32/Win32Art.h"
+#include "app/win32/Win32ListBox.h"
 
 namespace orvane::win32 {
 
@@ -58,9 +59,10 @@ class Win32Form final : public Form {
     void SetText(std::string_view control, const std::u16string& text) override;
     void SetEnabled(std::string_view control, bool enabled) override;
     void ListClear(std::string_view list) override;
-    void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
+    void ListShow(std::string_view list, const ListSource& source) override;
     int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
+    int ListFind(std::string_view list, const std::u16string& text) override;
     int ListSelectedIndex(std::string_view list) override;
     void ListSelect(std::string_view list, int index) override;
     void Close() override;
@@ -105,7 +107,9 @@ class Win32Form final : public Form {
     // text or the list calls do not take (Toolkit.h).
     HWND ControlWindow(std::string_view name) const;
     HWND TextWindow(std::string_view name) const;
-    HWND ListWindow(std::string_view name) const;
+    // The list box of that window or name; null for none, or a control of another kind.
+    Win32ListBox* ListOf(HWND window);
+    Win32ListBox* List(std::string_view name);
 
     const FormDescription& description_;
     FormHandler& handler_;
@@ -119,6 +123,7 @@ class Win32Form final : public Form {
     bool finished_ = false;
     bool userClose_ = false;  // the user's close command is being carried out
     std::vector<Control> controls_;
+    std::vector<Win32ListBox> lists_;  // what each list box shows
 };
 
 }  // namespace orvane::win32

@@ -2,31 +2,37 @@
 #include "app/win32/Win32ListOrder.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/SortKeyOrder.h"
-#include "platform/windows/WideText.h"
 
 namespace orvane::win32 {
 
 namespace {
 
+// A text's characters for the functions that take a length: not terminated.
+const wchar_t* Chars(std::u16string_view text) {
+    return reinterpret_cast<const wchar_t*>(text.data());
+}
+
 // Appends the bytes whose order is the order in which a sorted list of `locale` keeps its items
 // (letter case ignored) to `keys`; false, with nothing appended, when the system cannot make them.
-bool AppendListSortKey(LCID locale, const std::u16string& text, std::string& keys) {
+bool AppendListSortKey(LCID locale, std::u16string_view text, std::string& keys) {
     constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
     const int length = static_cast<int>(text.size());
     const std::size_t start = keys.size();
     // Most keys fit in this much room, which saves asking for the size first.
     int room = 256;
     keys.resize(start + static_cast<std::size_t>(room));
-    int size = LCMapStringW(locale, kFlags, Wide(text), length,
+    int size = LCMapStringW(locale, kFlags, Chars(text), length,
                             reinterpret_cast<LPWSTR>(keys.data() + start), room);
     if (size <= 0) {
-        room = LCMapStringW(locale, kFlags, Wide(text), length, nullptr, 0);
+        room = LCMapStringW(locale, kFlags, Chars(text), length, nullptr, 0);
         if (room > 0) {
             keys.resize(start + static_cast<std::size_t>(room));
-            size = LCMapStringW(locale, kFlags, Wide(text), length,
+            size = LCMapStringW(locale, kFlags, Chars(text), length,
                                 reinterpret_cast<LPWSTR>(keys.data() + start), room);
         }
     }
@@ -34,7 +40,7 @@ bool AppendListSortKey(LCID locale, const std::u16string& text, std::string& key
     return size > 0;
 }
 
-bool IsAscii(const std::u16string& text) {
+bool IsAscii(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
 
@@ -42,20 +48,35 @@ bool IsAscii(const std::u16string& text) {
 // compare otherwise (the comparison takes "Æ" for "ae", its key does not), so each such item then
 // moves to where the comparison puts it, which costs one comparison per item where the keys were
 // right.
-std::vector<std::size_t> OrderLikeTheList(LCID locale, const std::vector<std::u16string>& items,
-                                          const SortKeys& keys) {
-    std::vector<std::size_t> order = OrderBySortKeys(keys);
-    std::vector<bool> ascii(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) ascii[i] = IsAscii(items[i]);
+// Without keys (the system could not make one for every item), the comparison alone orders them.
+template <typename Text>
+std::vector<std::size_t> OrderLikeTheList(LCID locale, std::size_t count, const Text& text,
+                                          const SortKeys* keys) {
+    std::vector<std::size_t> order;
+    std::vector<bool> ascii(count);
+    for (std::size_t i = 0; i < count; ++i) ascii[i] = keys && IsAscii(text(i));
+    const auto compare = [&](std::size_t a, std::size_t b) {
+        const std::u16string_view first = text(a);
+        const std::u16string_view second = text(b);
+        return CompareStringW(locale, NORM_IGNORECASE, Chars(first), static_cast<int>(first.size()),
+                              Chars(second), static_cast<int>(second.size()));
+    };
+    if (!keys) {
+        order.resize(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return compare(a, b) == CSTR_LESS_THAN;
+        });
+        return order;
+    }
+    order = OrderBySortKeys(*keys);
     if (std::find(ascii.begin(), ascii.end(), false) == ascii.end()) return order;
     const auto before = [&](std::size_t a, std::size_t b) {
         if (ascii[a] && ascii[b]) {
-            const int byKey = keys.Key(a).compare(keys.Key(b));
+            const int byKey = keys->Key(a).compare(keys->Key(b));
             return byKey < 0 || (byKey == 0 && a < b);
         }
-        const int compared = CompareStringW(locale, NORM_IGNORECASE, Wide(items[a]),
-                                            static_cast<int>(items[a].size()), Wide(items[b]),
-                                            static_cast<int>(items[b].size()));
+        const int compared = compare(a, b);
         return compared == CSTR_LESS_THAN || (compared == CSTR_EQUAL && a < b);
     };
     for (std::size_t i = 1; i < order.size(); ++i) {
@@ -68,15 +89,25 @@ std::vector<std::size_t> OrderLikeTheList(LCID locale, const std::vector<std::u1
 
 }  // namespace
 
-ListOrder SortedForList(LCID locale, const std::vector<std::u16string>& items) {
+std::vector<std::size_t> SortedForList(LCID locale, const ListSource& source) {
+    // The entries shown: deleted ones have no text.
+    std::vector<std::size_t> shown;
+    shown.reserve(source.Size());
+    for (std::size_t entry = 0; entry < source.Size(); ++entry) {
+        if (!source.Text(entry).empty()) shown.push_back(entry);
+    }
+    const auto text = [&source, &shown](std::size_t item) { return source.Text(shown[item]); };
     SortKeys keys;
-    keys.Reserve(items.size(), items.size() * 64);
+    keys.Reserve(shown.size(), shown.size() * 64);
     bool keyed = true;
-    for (const std::u16string& item : items) {
-        keyed = keyed && AppendListSortKey(locale, item, keys.Buffer());
+    for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
+        keyed = AppendListSortKey(locale, text(item), keys.Buffer());
         keys.Close();
     }
-    return {OrderLikeTheList(locale, items, keys), keyed};
+    std::vector<std::size_t> order =
+        OrderLikeTheList(locale, shown.size(), text, keyed ? &keys : nullptr);
+    for (std::size_t& item : order) item = shown[item];
+    return order;
 }
 
 }  // namespace orvane::win32

@@ -1,25 +1,19 @@
-// The order the list box keeps its items in: the order its own sorted insert would give them,
-// worked out in one pass.
+// The order the list box shows its items in: the order the system's sorted list box would give
+// them, worked out in one pass.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
-#include <string>
 #include <vector>
+
+#include "app/Toolkit.h"
 
 namespace orvane::win32 {
 
-struct ListOrder {
-    // The items' numbers in the list's order; items it finds equal stay in the order they came.
-    std::vector<std::size_t> order;
-    // False when the system could not make a sort key for every item: the order is then only a
-    // guess, and the list must place each item itself.
-    bool keyed = true;
-};
-
-// The order a sorted list of `locale` gives `items` added one by one: by the comparison it uses,
-// letter case ignored, and items it finds equal in the order they came in.
-ListOrder SortedForList(LCID locale, const std::vector<std::u16string>& items);
+// The numbers of the source's entries that have a text, in the order a sorted list of `locale`
+// gives them added one by one: by the comparison it uses, letter case ignored, and entries it finds
+// equal in the order they came in.
+std::vector<std::size_t> SortedForList(LCID locale, const ListSource& source);
 
 }  // namespace orvane::win32

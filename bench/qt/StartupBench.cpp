@@ -1,12 +1,14 @@
-// Time from starting a process to its window first being exposed: the Linux program (with a
-// store holding five accounts, so no notice comes first) beside a bare Qt window and a Qt window
-// with one line of text, taking turns in the same run. Usage: qt_startup_bench [runs per kind,
-// default 20] [account counts, default 5]. Runs under whatever display the environment names
-// (QT_QPA_PLATFORM, DISPLAY). For each count of accounts the program starts over a store that
-// holds that many, the counts taking turns too, and the program's time at each count is given
-// as a multiple of its time at the first; above five, the program's Delete and cancelled Add,
-// which each refill the list, are timed too. ORVANE_QT_STARTUP_PROBE, when set, names another
-// build's probe to start instead of this build's.
+// Time from starting a process to its window first being exposed, and its peak resident memory
+// by then: the Linux program (over a store of saved accounts, so no notice comes first) beside
+// two yardsticks in a binary of their own that links Qt Widgets alone, a bare Qt window and one
+// with a line of text, taking turns in the same run. Usage: qt_startup_bench [runs per kind,
+// default 20] [account counts, default 5; a store without accounts would show the first start's
+// notice]. Runs under whatever display the environment names (QT_QPA_PLATFORM, DISPLAY). For each
+// count of accounts the program starts over a store that holds that many, the counts taking turns
+// too; each figure is printed with its yardstick and their ratio: the program against the label
+// window, the program at each count against its time and memory at the first. Above five accounts,
+// Delete, Add and Modify are timed too, from the click until the list is drawn again.
+// ORVANE_QT_STARTUP_PROBE, when set, names another build's probe to start instead of this build's.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <random>
@@ -43,10 +46,13 @@ long long MonotonicNanoseconds() {
 struct Sample {
     double appMs = 0;        // process start to QApplication made
     double shownMs = 0;      // process start to the window's first expose
-    double deleteMs = 0;     // click on Delete until the window is back, list refilled
-    double addMs = 0;        // click on the dialog's Cancel until the window is back, list refilled
+    double rssKb = 0;        // peak resident memory at the first expose
+    double deleteMs = 0;     // click on Delete until the list is drawn again
+    double addMs = 0;        // click on the dialog's OK until the list is drawn again
+    double modifyMs = 0;     // the same, the dialog opened with Modify
     double deleteCpuMs = 0;  // the same, as CPU time of the program's window thread
     double addCpuMs = 0;
+    double modifyCpuMs = 0;
     int items = 0;
 };
 
@@ -61,8 +67,12 @@ bool RunProbe(const char* kind, Sample& sample) {
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Another build's probe may be named, to set two builds side by side on the same machine.
+    // The yardsticks are a binary of their own, which links Qt Widgets alone.
     const char* otherProbe = std::getenv("ORVANE_QT_STARTUP_PROBE");
-    std::string probe = otherProbe != nullptr ? otherProbe : ORVANE_QT_STARTUP_PROBE;
+    const bool yardstick = std::strcmp(kind, "minimal") == 0 || std::strcmp(kind, "text") == 0;
+    std::string probe = yardstick               ? ORVANE_QT_YARDSTICK
+                        : otherProbe != nullptr ? otherProbe
+                                                : ORVANE_QT_STARTUP_PROBE;
     std::string mode = kind;
     char* argv[] = {probe.data(), mode.data(), nullptr};
     pid_t child = 0;
@@ -94,10 +104,13 @@ bool RunProbe(const char* kind, Sample& sample) {
             sample.shownMs = ms;
             shown = true;
         }
+        if (name == "rss") sample.rssKb = static_cast<double>(at);
         if (name == "delete") sample.deleteMs = static_cast<double>(at) / 1e6;
         if (name == "add") sample.addMs = static_cast<double>(at) / 1e6;
+        if (name == "modify") sample.modifyMs = static_cast<double>(at) / 1e6;
         if (name == "delete-cpu") sample.deleteCpuMs = static_cast<double>(at) / 1e6;
         if (name == "add-cpu") sample.addCpuMs = static_cast<double>(at) / 1e6;
+        if (name == "modify-cpu") sample.modifyCpuMs = static_cast<double>(at) / 1e6;
         if (name == "items") sample.items = static_cast<int>(at);
     }
     return shown;
@@ -132,7 +145,8 @@ double Median(std::vector<double> values) { return Summarise(std::move(values)).
 
 constexpr int kKinds = 3;
 const char* const kKindArguments[kKinds] = {"minimal", "text", "program"};
-const char* const kKindNames[kKinds] = {"bare Qt window", "Qt window with a label",
+const char* const kKindNames[kKinds] = {"bare Qt window (own binary)",
+                                        "Qt window with a label (own binary)",
                                         "orvane-config main window"};
 
 // Everything measured over one store.
@@ -187,57 +201,89 @@ double ReportStarts(const StoreRun& store) {
                 platform != nullptr ? platform : "default", store.count, store.samples[0].size(),
                 store.failures);
     std::printf(
-        "| Window | to QApplication, median (ms) | to first expose, median (ms) | min | max |\n");
-    std::printf("|---|---:|---:|---:|---:|\n");
+        "| Window | to QApplication, median (ms) | to first expose, median (ms) | min | max | "
+        "peak RSS, median (MB) |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
     double shownMedian[kKinds] = {};
     double shownMinimum[kKinds] = {};
     for (int k = 0; k < kKinds; ++k) {
         std::vector<double> app;
         std::vector<double> shown;
+        std::vector<double> rss;
         for (const Sample& s : store.samples[k]) {
             app.push_back(s.appMs);
             shown.push_back(s.shownMs);
+            rss.push_back(s.rssKb / 1024);
         }
         const Summary a = Summarise(app);
         const Summary s = Summarise(shown);
         shownMedian[k] = s.median;
         shownMinimum[k] = s.minimum;
-        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", kKindNames[k], a.median, s.median,
-                    s.minimum, s.maximum);
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f |\n", kKindNames[k], a.median,
+                    s.median, s.minimum, s.maximum, Median(rss));
     }
     std::printf(
         "\nMedian difference, program minus bare window: %.1f ms; program minus window "
         "with a label: %.1f ms\n\n",
         shownMedian[2] - shownMedian[0], shownMedian[2] - shownMedian[1]);
     std::printf(
-        "Program over the window with a label: %.2fx by the medians, %.2fx by the minimums\n\n",
-        shownMedian[2] / shownMedian[1], shownMinimum[2] / shownMinimum[1]);
+        "Program over the window with a label (yardstick %.1f ms): %.2fx by the medians "
+        "(goal at most 1.10x), %.2fx by the minimums\n\n",
+        shownMedian[1], shownMedian[2] / shownMedian[1], shownMinimum[2] / shownMinimum[1]);
     return store.failures == 0 ? shownMedian[2] : 0;
 }
 
-// Delete and a cancelled Add, each of which refills the list.
+// Delete, Add and Modify, each of which sorts and shows the list again.
 bool MeasureRefills(int runs, int count) {
-    std::vector<double> deletes;
-    std::vector<double> adds;
-    std::vector<double> deleteCpu;
-    std::vector<double> addCpu;
+    std::vector<double> wall[3];
+    std::vector<double> cpu[3];
     for (int run = 0; run < runs; ++run) {
         Sample sample;
-        if (!RunProbe("refill", sample) || sample.items != count - 1) {
+        if (!RunProbe("refill", sample) || sample.items != count) {
             std::fprintf(stderr, "the refill run did not finish (items %d)\n", sample.items);
             return false;
         }
-        deletes.push_back(sample.deleteMs);
-        adds.push_back(sample.addMs);
-        deleteCpu.push_back(sample.deleteCpuMs);
-        addCpu.push_back(sample.addCpuMs);
+        const double walls[3] = {sample.deleteMs, sample.addMs, sample.modifyMs};
+        const double cpus[3] = {sample.deleteCpuMs, sample.addCpuMs, sample.modifyCpuMs};
+        for (int i = 0; i < 3; ++i) {
+            wall[i].push_back(walls[i]);
+            cpu[i].push_back(cpus[i]);
+        }
     }
-    std::printf("%d accounts, %d runs, list refilled after\n", count, runs);
-    std::printf("  Delete:              wall median %.1f ms (min %.1f), CPU median %.1f ms\n",
-                Median(deletes), Summarise(deletes).minimum, Median(deleteCpu));
-    std::printf("  Add (dialog Cancel): wall median %.1f ms (min %.1f), CPU median %.1f ms\n\n",
-                Median(adds), Summarise(adds).minimum, Median(addCpu));
+    std::printf(
+        "%d accounts, %d runs, from the click until the list is drawn again "
+        "(goal at most 20 ms):\n",
+        count, runs);
+    const char* const names[3] = {"Delete", "Add (dialog OK)", "Modify (dialog OK)"};
+    for (int i = 0; i < 3; ++i) {
+        std::printf("  %-19s wall median %.1f ms (min %.1f), %.2fx the goal; CPU median %.1f ms\n",
+                    names[i], Median(wall[i]), Summarise(wall[i]).minimum, Median(wall[i]) / 20,
+                    Median(cpu[i]));
+    }
+    std::printf("\n");
     return true;
+}
+
+// The program's peak resident memory over each store beside its peak over the first, against
+// the first plus three times the size of the account text (UTF-16) the store holds.
+void ReportMemory(const std::vector<StoreRun>& stores) {
+    const auto peak = [](const StoreRun& store) {
+        std::vector<double> rss;
+        for (const Sample& s : store.samples[2]) rss.push_back(s.rssKb / 1024);
+        return Median(rss);
+    };
+    const double first = peak(stores.front());
+    for (std::size_t i = 1; i < stores.size(); ++i) {
+        const double text =
+            static_cast<double>(AccountText(stores[i].count).size() * sizeof(char16_t)) / 1048576;
+        const double goal = first + 3 * text;
+        std::printf(
+            "Peak RSS with %d accounts: %.1f MB; goal %.1f MB (%.1f MB with %d, plus 3 x "
+            "%.1f MB of account text): %.2fx the goal\n",
+            stores[i].count, peak(stores[i]), goal, first, stores.front().count, text,
+            peak(stores[i]) / goal);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -264,10 +310,14 @@ int main(int argc, char** argv) {
     }
     if (ok && stores.size() > 1) {
         for (std::size_t i = 1; i < stores.size(); ++i) {
-            std::printf("Program's window with %d accounts: %.2f times the time with %d\n",
-                        stores[i].count, programMedians[i] / programMedians[0], stores[0].count);
+            std::printf(
+                "Program's window with %d accounts: %.1f ms, %.2f times and %+.1f ms the "
+                "time with %d (goal at most +100 ms)\n",
+                stores[i].count, programMedians[i], programMedians[i] / programMedians[0],
+                programMedians[i] - programMedians[0], stores[0].count);
         }
         std::printf("\n");
+        ReportMemory(stores);
     }
     for (const StoreRun& store : stores) {
         UseStore(store);

@@ -1,18 +1,18 @@
-// Started by qt_startup_bench: runs the Linux program's start ("program"), a bare Qt window
-// ("minimal") or one holding a line of text ("text", which loads the fonts as the program does)
-// and, the moment its window is first exposed, prints CLOCK_MONOTONIC readings and ends. Readings,
-// one per line on standard output: "app <ns>" once QApplication exists, "shown <ns>" at the first
-// expose of the window. With "refill" the program, once shown, also deletes the account in the
-// middle of its list and then opens the account dialog and cancels it, as a user would with the
-// mouse, and prints how long each took to give the window back: "delete <ns>" from the click on
-// Delete, "add <ns>" from the click on the dialog's Cancel (both refill the whole list), each
-// also as the CPU time of the window's thread ("delete-cpu", "add-cpu").
+// Started by qt_startup_bench: runs the Linux program's start ("program") and, the moment its
+// window is first exposed, prints CLOCK_MONOTONIC readings and ends. Readings, one per line on
+// standard output: "app <ns>" once QApplication exists, "shown <ns>" at the first expose of the
+// window, "rss <kB>" the peak resident memory (VmHWM) by then. With "refill" the program, once
+// shown, also deletes the account in the middle of its list, adds one through the account dialog
+// and renames the one in the middle, as a user would, and prints how long each took from the click
+// that ends it (Delete, the dialog's OK) until the list was drawn again: "delete <ns>",
+// "add <ns>", "modify <ns>", each also as the CPU time of the window's thread ("delete-cpu"...).
+// The yardsticks are a binary of their own (YardstickWindow.cpp).
 #include <time.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QItemSelectionModel>
-#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
@@ -21,13 +21,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <fstream>
+#include <string>
 
 #include "app/qt/FontConfigPreload.h"
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
 
 namespace {
+
+// The process's peak resident memory (VmHWM), which an exec starts afresh, unlike ru_maxrss.
+long PeakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
 
 long long MonotonicNanoseconds() {
     timespec now{};
@@ -48,38 +58,64 @@ long long ThreadCpuNanoseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-long long cancelledCpuAt = 0;
+struct Timing {
+    long long wallAt = 0;
+    long long cpuAt = 0;
+};
 
-void CancelDialogWhenShown(long long& cancelledAt) {
+// Once the account dialog shows: `login` typed over its login (and the passwords, when it is
+// empty), then its OK clicked, with the time of the click kept in `timing`.
+void ConfirmDialogWhenShown(QString login, bool withPasswords, Timing& timing) {
     QWidget* dialog = VisibleWindow(QStringLiteral("Orvane - Add/Modify Account"));
-    auto* cancel = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("Command1")) : nullptr;
-    if (cancel == nullptr) {
-        QTimer::singleShot(1, [&cancelledAt] { CancelDialogWhenShown(cancelledAt); });
+    auto* ok = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("Command2")) : nullptr;
+    if (ok == nullptr) {
+        QTimer::singleShot(1, [login, withPasswords, &timing] {
+            ConfirmDialogWhenShown(login, withPasswords, timing);
+        });
         return;
     }
-    cancelledAt = MonotonicNanoseconds();
-    cancelledCpuAt = ThreadCpuNanoseconds();
-    cancel->click();
+    dialog->findChild<QLineEdit*>(QStringLiteral("txtuser"))->setText(login);
+    if (withPasswords) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtpass"))->setText(QStringLiteral("pw"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtpass2"))->setText(QStringLiteral("pw"));
+    }
+    timing = {MonotonicNanoseconds(), ThreadCpuNanoseconds()};
+    ok->click();
 }
 
-// Delete, then Add cancelled: each ends in a refill of the list.
+// Prints how long since `timing` the list took to be drawn again, as wall and CPU time.
+void Report(const char* name, const Timing& timing, QListView* list) {
+    list->viewport()->repaint();
+    std::printf("%s %lld\n", name, MonotonicNanoseconds() - timing.wallAt);
+    std::printf("%s-cpu %lld\n", name, ThreadCpuNanoseconds() - timing.cpuAt);
+}
+
+// Delete, Add and Modify, each from the click that ends it (Delete, the dialog's OK) until the
+// list is drawn again.
 void MeasureRefills() {
     QWidget* main = VisibleWindow(QStringLiteral("Orvane - Autologins"));
     auto* list = main->findChild<QListView*>(QStringLiteral("lst"));
-    // Reported to the window as the user's selection.
-    list->selectionModel()->setCurrentIndex(list->model()->index(list->model()->rowCount() / 2, 0),
-                                            QItemSelectionModel::ClearAndSelect);
-    const long long deleteAt = MonotonicNanoseconds();
-    const long long deleteCpuAt = ThreadCpuNanoseconds();
+    const auto selectMiddle = [list] {
+        // Reported to the window as the user's selection.
+        list->selectionModel()->setCurrentIndex(
+            list->model()->index(list->model()->rowCount() / 2, 0),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    selectMiddle();
+    Timing timing{MonotonicNanoseconds(), ThreadCpuNanoseconds()};
     main->findChild<QPushButton*>(QStringLiteral("cmdDelete"))->click();
-    std::printf("delete %lld\n", MonotonicNanoseconds() - deleteAt);
-    std::printf("delete-cpu %lld\n", ThreadCpuNanoseconds() - deleteCpuAt);
+    Report("delete", timing, list);
 
-    long long cancelledAt = 0;
-    QTimer::singleShot(0, [&cancelledAt] { CancelDialogWhenShown(cancelledAt); });
+    QTimer::singleShot(
+        0, [&timing] { ConfirmDialogWhenShown(QStringLiteral("added.account"), true, timing); });
     main->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
-    std::printf("add %lld\n", MonotonicNanoseconds() - cancelledAt);
-    std::printf("add-cpu %lld\n", ThreadCpuNanoseconds() - cancelledCpuAt);
+    Report("add", timing, list);
+
+    selectMiddle();
+    const QString renamed = list->currentIndex().data().toString() + QStringLiteral(".renamed");
+    QTimer::singleShot(0, [&timing, renamed] { ConfirmDialogWhenShown(renamed, false, timing); });
+    main->findChild<QPushButton*>(QStringLiteral("cmdModify"))->click();
+    Report("modify", timing, list);
     std::printf("items %d\n", list->model()->rowCount());
     std::fflush(stdout);
     std::_Exit(0);
@@ -98,6 +134,7 @@ class FirstExpose : public QObject {
             const auto* window = qobject_cast<QWindow*>(watched);
             if (window != nullptr && window->isExposed() && window->title() == title_) {
                 std::printf("shown %lld\n", MonotonicNanoseconds());
+                std::printf("rss %ld\n", PeakResidentKilobytes());
                 std::fflush(stdout);
                 if (!refill_) std::_Exit(0);
                 if (!measuring_) QTimer::singleShot(0, MeasureRefills);
@@ -117,29 +154,13 @@ class FirstExpose : public QObject {
 
 int main(int argc, char** argv) {
     const bool refill = argc > 1 && std::strcmp(argv[1], "refill") == 0;
-    const bool program = refill || (argc > 1 && std::strcmp(argv[1], "program") == 0);
-    if (program) orvane::KeepFreedMemoryForReuse();  // as main does
-    std::optional<orvane::FontConfigPreload> fonts;
-    if (program) fonts.emplace();  // as main does
+    orvane::KeepFreedMemoryForReuse();  // as main does
+    orvane::FontConfigPreload fonts;    // as main does
     QApplication application(argc, argv);
     std::printf("app %lld\n", MonotonicNanoseconds());
-
-    if (program) {
-        FirstExpose probe(QStringLiteral("Orvane - Autologins"), refill);
-        application.installEventFilter(&probe);
-        orvane::SetApplicationIdentity();
-        orvane::QtToolkit toolkit;
-        return orvane::RunOrvaneConfig(toolkit);
-    }
-    FirstExpose probe(QStringLiteral("minimal"));
+    FirstExpose probe(QStringLiteral("Orvane - Autologins"), refill);
     application.installEventFilter(&probe);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("minimal"));
-    window.setFixedSize(273, 372);  // the main window's size
-    if (argc > 1 && std::strcmp(argv[1], "text") == 0) {
-        auto* label = new QLabel(QStringLiteral("Following accounts are stored:"), &window);
-        label->move(8, 104);
-    }
-    window.show();
-    return QApplication::exec();
+    orvane::SetApplicationIdentity();
+    orvane::QtToolkit toolkit;
+    return orvane::RunOrvaneConfig(toolkit);
 }

@@ -1,14 +1,19 @@
 // Start-up time of Orvane_Config.exe beside a minimal Win32 window program and the same window
-// with common controls 6, measured the same way in the same run: from CreateProcess until the
-// main window is visible, and until the program first waits for input (WaitForInputIdle).
+// with common controls 6 (the yardstick the program is held to), measured the same way in the
+// same run: from CreateProcess until the main window is visible, and until the program first
+// waits for input (WaitForInputIdle); with the peak working set of each start where the system
+// reports it.
 //
-//   startup_win32_bench.exe [rounds] [accounts]   (default 20 rounds over three accounts; run it
-//                                                  through bench/startup-win32/run.sh)
+//   startup_win32_bench.exe [rounds] [accounts...]   (default 20 rounds over three accounts;
+//                                                     run it through bench/startup-win32/run.sh)
 //
-// Orvane_Config starts over the saved accounts, so no message comes before its window. With more
-// than three, each start also times a Delete, which refills the list: from the click until the
-// program has handled it.
+// Orvane_Config starts over each count of saved accounts in turn, so no message comes before its
+// window; the yardsticks and the counts take turns. Above three accounts, each start also times
+// Delete, Add and Modify, from the click that ends each (Delete, the dialog's OK) until the list
+// is drawn again. Every figure is printed with its yardstick and their ratio.
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,9 +49,12 @@ struct Program {
 };
 
 struct Round {
-    double shownMs;
-    double idleMs;
-    double deleteMs;  // 0 when not measured
+    double shownMs = 0;
+    double idleMs = 0;
+    double peakMb = 0;    // peak working set; 0 when the system does not report it
+    double deleteMs = 0;  // these three: 0 when not measured
+    double addMs = 0;
+    double modifyMs = 0;
 };
 
 struct WindowSearch {
@@ -78,26 +86,70 @@ double Milliseconds(Clock::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// Selects the item in the middle of the list as the user's click would report it, then clicks
-// Delete; the click returns once the program has handled it. -1 when the list did not shrink.
-double TimeDelete(HWND window) {
+// Selects the item in the middle of the list as the user's click would report it.
+void SelectMiddle(HWND window) {
     using orvane::win32::ControlId;
     HWND list = GetDlgItem(window, ControlId("lst"));
-    HWND remove = GetDlgItem(window, ControlId("cmdDelete"));
     const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(count / 2), 0);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(ControlId("lst"), LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
+}
+
+// The program's list drawn now, its paint sent and answered before this returns.
+void DrawList(HWND window) { UpdateWindow(GetDlgItem(window, orvane::win32::ControlId("lst"))); }
+
+// Delete: the click returns once the program has handled it. -1 when the list did not shrink.
+double TimeDelete(HWND window) {
+    using orvane::win32::ControlId;
+    HWND list = GetDlgItem(window, ControlId("lst"));
+    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    SelectMiddle(window);
     const Clock::time_point start = Clock::now();
-    SendMessageW(remove, BM_CLICK, 0, 0);
+    SendMessageW(GetDlgItem(window, ControlId("cmdDelete")), BM_CLICK, 0, 0);
+    DrawList(window);
     const double ms = Milliseconds(Clock::now() - start);
     return SendMessageW(list, LB_GETCOUNT, 0, 0) == count - 1 ? ms : -1;
+}
+
+// Opens the account dialog with `button`, types `login` (and a password when adding), and times
+// its OK until the dialog is gone and the list drawn again; -1 when the dialog never came or the
+// list's count is not `expected` after.
+double TimeDialog(DWORD processId, HWND window, const char* button, const wchar_t* login,
+                  LRESULT expected) {
+    using orvane::win32::ControlId;
+    HWND list = GetDlgItem(window, ControlId("lst"));
+    PostMessageW(GetDlgItem(window, ControlId(button)), BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (!(dialog = VisibleWindow(processId, L"Orvane - Add/Modify Account")) &&
+           Clock::now() < deadline) {
+        Sleep(1);
+    }
+    if (!dialog) return -1;
+    SendMessageW(GetDlgItem(dialog, ControlId("txtuser")), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(login));
+    if (std::string_view(button) == "cmdAdd") {
+        for (const char* box : {"txtpass", "txtpass2"}) {
+            SendMessageW(GetDlgItem(dialog, ControlId(box)), WM_SETTEXT, 0,
+                         reinterpret_cast<LPARAM>(L"pw"));
+        }
+    }
+    const Clock::time_point start = Clock::now();
+    PostMessageW(GetDlgItem(dialog, ControlId("Command2")), BM_CLICK, 0, 0);
+    while (IsWindow(dialog) && Clock::now() < deadline) {
+    }
+    // The handler has refilled the list once the window takes messages again.
+    SendMessageW(window, WM_NULL, 0, 0);
+    DrawList(window);
+    const double ms = Milliseconds(Clock::now() - start);
+    return SendMessageW(list, LB_GETCOUNT, 0, 0) == expected ? ms : -1;
 }
 
 // One start: times to the visible window and to input idle (and a Delete when `timeDelete`),
 // then the program is closed the way its user would (Cancel for Orvane_Config, the close box for
 // the yardstick).
-bool Measure(const Program& program, Round& round, bool timeDelete = false) {
+bool Measure(const Program& program, Round& round, bool timeRefills = false) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -117,10 +169,25 @@ bool Measure(const Program& program, Round& round, bool timeDelete = false) {
     const Clock::time_point shown = Clock::now();
     const DWORD idle = WaitForInputIdle(process.hProcess, 60000);
     const Clock::time_point ready = Clock::now();
-    round = {Milliseconds(shown - start), Milliseconds(ready - start), 0};
-    if (timeDelete && window && idle == 0) {
+    round = {};
+    round.shownMs = Milliseconds(shown - start);
+    round.idleMs = Milliseconds(ready - start);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+        round.peakMb = static_cast<double>(memory.PeakWorkingSetSize) / 1048576;
+    }
+    if (timeRefills && window && idle == 0) {
+        const LRESULT count =
+            SendMessageW(GetDlgItem(window, orvane::win32::ControlId("lst")), LB_GETCOUNT, 0, 0);
         round.deleteMs = TimeDelete(window);
-        if (round.deleteMs < 0) std::fprintf(stderr, "%s: Delete did not refill\n", program.name);
+        round.addMs = TimeDialog(process.dwProcessId, window, "cmdAdd", L"added.account", count);
+        SelectMiddle(window);
+        round.modifyMs =
+            TimeDialog(process.dwProcessId, window, "cmdModify", L"aaa.renamed", count);
+        if (round.deleteMs < 0 || round.addMs < 0 || round.modifyMs < 0) {
+            std::fprintf(stderr, "%s: a refill did not finish\n", program.name);
+        }
     }
 
     if (HWND cancel =
@@ -141,7 +208,13 @@ bool Measure(const Program& program, Round& round, bool timeDelete = false) {
     return true;
 }
 
-void StoreAccounts(int count) {
+struct Store {
+    orvane::ByteArray data;  // the encrypted Data value
+    std::size_t textBytes;   // the account text's size, UTF-16
+};
+
+// A store with `count` accounts.
+Store StoredData(int count) {
     using namespace orvane;
     ResetAccountTable();
     if (count == 3) {
@@ -159,7 +232,12 @@ void StoreAccounts(int count) {
             AppendAccount(std::u16string(login.begin(), login.end()), u"password");
         }
     }
-    const ByteArray data = EncryptText(BuildAccountText(), GetPassPhrase());
+    const std::u16string text = BuildAccountText();
+    return {EncryptText(text, GetPassPhrase()), text.size() * sizeof(char16_t)};
+}
+
+void StoreAccounts(const orvane::ByteArray& data) {
+    using namespace orvane;
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(kSettingsKey), 0,
                         nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -178,67 +256,118 @@ double Percentile(std::vector<double> values, double share) {
     return values[index];
 }
 
-void Report(const char* name, const char* what, const std::vector<double>& values) {
-    std::printf("%-18s %-13s median %7.1f ms   min %7.1f   p90 %7.1f   max %7.1f\n", name, what,
-                Percentile(values, 0.5), Percentile(values, 0.0), Percentile(values, 0.9),
+void Report(const char* name, const char* what, const std::vector<double>& values,
+            const char* unit = "ms") {
+    std::printf("%-20s %-13s median %7.1f %s   min %7.1f   p90 %7.1f   max %7.1f\n", name, what,
+                Percentile(values, 0.5), unit, Percentile(values, 0.0), Percentile(values, 0.9),
                 Percentile(values, 1.0));
 }
+
+double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    const int accounts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const bool timeDelete = accounts > 3;
-    const Program programs[] = {
-        {"Orvane_Config", WindowsPath(ORVANE_CONFIG_EXE), L"Orvane - Autologins"},
-        {"minimal window", WindowsPath(MINIMAL_WINDOW_EXE), L"Minimal Window"},
+    std::vector<int> counts;
+    for (int i = 2; i < argc; ++i) counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty()) counts.push_back(3);
+    const Program yardsticks[] = {
         {"common controls 6", WindowsPath(COMMON_CONTROLS_WINDOW_EXE), L"Minimal Window"},
+        {"minimal window", WindowsPath(MINIMAL_WINDOW_EXE), L"Minimal Window"},
     };
-    constexpr int kPrograms = static_cast<int>(std::size(programs));
-    StoreAccounts(accounts);
+    const Program program{"Orvane_Config", WindowsPath(ORVANE_CONFIG_EXE), L"Orvane - Autologins"};
+    std::vector<Store> stores;
+    for (const int count : counts) stores.push_back(StoredData(count));
+    // The turns: each yardstick, then the program over each store.
+    const int kinds = static_cast<int>(std::size(yardsticks) + counts.size());
+    const auto run = [&](int kind, Round& round) {
+        if (kind < static_cast<int>(std::size(yardsticks))) {
+            return Measure(yardsticks[kind], round);
+        }
+        const std::size_t store = static_cast<std::size_t>(kind) - std::size(yardsticks);
+        StoreAccounts(stores[store].data);
+        return Measure(program, round, counts[store] > 3);
+    };
 
     // One start of each first, unmeasured: the files come into the page cache.
     Round round{};
-    for (const Program& program : programs) {
-        if (!Measure(program, round)) return 1;
+    for (int kind = 0; kind < kinds; ++kind) {
+        if (!run(kind, round)) return 1;
     }
-    std::vector<double> shown[kPrograms];
-    std::vector<double> idle[kPrograms];
-    std::vector<double> deletes;
+    std::vector<std::vector<Round>> measured(static_cast<std::size_t>(kinds));
     for (int i = 0; i < rounds; ++i) {
         // Taking turns, each first in its own rounds, so that all meet the same background load.
-        for (int p = 0; p < kPrograms; ++p) {
-            const int which = (i + p) % kPrograms;
-            if (!Measure(programs[which], round, which == 0 && timeDelete)) return 1;
-            shown[which].push_back(round.shownMs);
-            idle[which].push_back(round.idleMs);
-            if (which == 0 && timeDelete) {
-                if (round.deleteMs < 0) return 1;
-                deletes.push_back(round.deleteMs);
-            }
+        for (int k = 0; k < kinds; ++k) {
+            const int which = (i + k) % kinds;
+            if (!run(which, round)) return 1;
+            if (round.deleteMs < 0 || round.addMs < 0 || round.modifyMs < 0) return 1;
+            measured[static_cast<std::size_t>(which)].push_back(round);
         }
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(orvane::kSettingsKey));
 
-    std::printf("%d starts of each, from CreateProcess; Orvane_Config over %d accounts:\n", rounds,
-                accounts);
-    for (int p = 0; p < kPrograms; ++p) {
-        Report(programs[p].name, "window shown", shown[p]);
-        Report(programs[p].name, "input idle", idle[p]);
+    const auto figures = [&](int kind, double Round::*field) {
+        std::vector<double> values;
+        for (const Round& r : measured[static_cast<std::size_t>(kind)]) values.push_back(r.*field);
+        return values;
+    };
+    std::vector<std::string> names;
+    for (const Program& yardstick : yardsticks) names.push_back(yardstick.name);
+    for (const int count : counts) names.push_back("Orvane_Config/" + std::to_string(count));
+    std::printf("%d starts of each, from CreateProcess, taking turns:\n", rounds);
+    for (int k = 0; k < kinds; ++k) {
+        Report(names[static_cast<std::size_t>(k)].c_str(), "window shown",
+               figures(k, &Round::shownMs));
+        Report(names[static_cast<std::size_t>(k)].c_str(), "input idle",
+               figures(k, &Round::idleMs));
+        Report(names[static_cast<std::size_t>(k)].c_str(), "peak memory",
+               figures(k, &Round::peakMb), "MB");
     }
-    if (timeDelete) Report("Orvane_Config", "Delete", deletes);
     // The figures to compare across runs and machines: the same run's yardsticks cancel out most
     // of Wine's own start and of the machine's load.
-    for (int p = 1; p < kPrograms; ++p) {
-        std::printf(
-            "Orvane_Config over %s: shown %.2fx median, %.2fx min (%+.1f ms median); "
-            "idle %.2fx median, %.2fx min\n",
-            programs[p].name, Percentile(shown[0], 0.5) / Percentile(shown[p], 0.5),
-            Percentile(shown[0], 0.0) / Percentile(shown[p], 0.0),
-            Percentile(shown[0], 0.5) - Percentile(shown[p], 0.5),
-            Percentile(idle[0], 0.5) / Percentile(idle[p], 0.5),
-            Percentile(idle[0], 0.0) / Percentile(idle[p], 0.0));
+    const int first = static_cast<int>(std::size(yardsticks));
+    for (int y = 0; y < first; ++y) {
+        const std::vector<double> shown = figures(first, &Round::shownMs);
+        const std::vector<double> yard = figures(y, &Round::shownMs);
+        std::printf("%s over %s (%.1f ms): shown %.2fx median%s, %.2fx min (%+.1f ms median)\n",
+                    names[static_cast<std::size_t>(first)].c_str(), yardsticks[y].name,
+                    Median(yard), Median(shown) / Median(yard),
+                    y == 0 ? " (goal at most 1.10x)" : "",
+                    Percentile(shown, 0) / Percentile(yard, 0), Median(shown) - Median(yard));
+    }
+    for (int k = first + 1; k < kinds; ++k) {
+        const std::size_t store = static_cast<std::size_t>(k - first);
+        const double base = Median(figures(first, &Round::shownMs));
+        const double many = Median(figures(k, &Round::shownMs));
+        std::printf("%s over %s (%.1f ms): shown %.2fx, %+.1f ms median (goal at most +100 ms)\n",
+                    names[static_cast<std::size_t>(k)].c_str(),
+                    names[static_cast<std::size_t>(first)].c_str(), base, many / base, many - base);
+        const double basePeak = Median(figures(first, &Round::peakMb));
+        const double text = static_cast<double>(stores[store].textBytes) / 1048576;
+        if (basePeak > 0) {
+            const double goal = basePeak + 3 * text;
+            std::printf(
+                "%s peak working set %.1f MB; goal %.1f MB (%.1f MB plus 3 x %.1f MB of "
+                "account text): %.2fx the goal\n",
+                names[static_cast<std::size_t>(k)].c_str(), Median(figures(k, &Round::peakMb)),
+                goal, basePeak, text, Median(figures(k, &Round::peakMb)) / goal);
+        }
+    }
+    // The refills at every count that has them: the first count's give what they cost apart
+    // from the number of accounts.
+    for (int k = first; k < kinds; ++k) {
+        if (counts[static_cast<std::size_t>(k - first)] <= 3) continue;
+        const char* const what[] = {"Delete", "Add (dialog OK)", "Modify (dialog OK)"};
+        double Round::*const fields[] = {&Round::deleteMs, &Round::addMs, &Round::modifyMs};
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<double> values = figures(k, fields[i]);
+            std::printf(
+                "%s %-19s click to list drawn: median %.1f ms, min %.1f, max %.1f: %.2fx "
+                "the goal of 20 ms\n",
+                names[static_cast<std::size_t>(k)].c_str(), what[i], Median(values),
+                Percentile(values, 0), Percentile(values, 1), Median(values) / 20);
+        }
     }
     return 0;
 }

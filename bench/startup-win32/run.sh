@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Measures the Win32 program's start-up under Wine in a throwaway prefix of its own.
 #   bench/startup-win32/run.sh [build folder, default build/windows-bench] [rounds, default 20]
-#                              [saved accounts, default 3; above 3 a Delete is timed too]
+#                              [saved accounts..., default 3; the counts take turns, and above 3
+#                               Delete, Add and Modify are timed too]
 #   ORVANE_BENCH_DISPLAY=x11 runs on a virtual X display (Xvfb) instead of Wine's null driver.
 #   ORVANE_BENCH_BUSY_CORE=1 keeps one core busy meanwhile (see below).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/windows-bench}
 rounds=${2:-20}
-accounts=${3:-3}
+accounts=("${@:3}")
+[[ ${#accounts[@]} -gt 0 ]] || accounts=(3)
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake --preset windows -B "$build" -DORVANE_BUILD_BENCHMARKS=ON -DORVANE_BUILD_TESTS=OFF \
@@ -44,15 +46,15 @@ else
 fi
 wineserver -w
 wine wineboot >/dev/null 2>&1 </dev/null   # Wine's services up before the first measurement
-wine "$1" "$2" "$3"
+wine "$@"
 RUN
 chmod +x "$work/run.sh"
 
 echo "wine $(wine --version 2>/dev/null | sed 's/^wine-//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)," \
      "display: ${ORVANE_BENCH_DISPLAY:-null}${busy_core:+, one core kept busy}"
 if [[ ${ORVANE_BENCH_DISPLAY:-null} == x11 ]]; then
-    xvfb-run -a -s "-screen 0 1024x768x24" "$work/run.sh" "$bench" "$rounds" "$accounts"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$work/run.sh" "$bench" "$rounds" "${accounts[@]}"
 else
-    env -u DISPLAY "$work/run.sh" "$bench" "$rounds" "$accounts"
+    env -u DISPLAY "$work/run.sh" "$bench" "$rounds" "${accounts[@]}"
 fi
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)"

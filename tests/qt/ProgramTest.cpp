@@ -158,6 +158,61 @@ TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsT
         {List(all), Selected(all, "ACCT0000"), Selected(afterDelete, "acct0000"), "end-process"});
 }
 
+TEST_F(QtProgramTest, AFewHundredAccountsKeepTheActedOnAccountSelectedAndInView) {
+    // "user000" to "user299" in a shuffled table order, and two logins equal but for case:
+    // "twin" early in the table, "Twin" last.
+    ResetAccountTable();
+    for (int i = 0; i < 300; ++i) {
+        char login[16];
+        std::snprintf(login, sizeof login, "user%03d", i * 7 % 300);
+        AppendAccount(std::u16string(login, login + 7), u"pw");
+        if (i == 10) AppendAccount(u"twin", u"first");
+    }
+    AppendAccount(u"Twin", u"second");
+    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                   EncryptText(BuildAccountText(), GetPassPhrase()));
+    ResetAccountTable();
+    std::string all = "twin|Twin";  // equal without regard to case: table order
+    std::string last = "aaa|Twin";
+    for (int i = 0; i < 300; ++i) {
+        char login[16];
+        std::snprintf(login, sizeof login, "user%03d", i);
+        all += std::string("|") + login;
+        if (i != 200 && i != 290) last += std::string("|") + login;
+        if (i == 150) last += "|user150a";
+    }
+
+    // Added amid the list, renamed from near its end to its top, deleted from its middle: each
+    // time the account is selected where it now is, and scrolled to. Either row of the equal
+    // logins acts on the first of them in table order.
+    Expect({"list",
+            Add("user150a", "pw"),
+            "in-view",
+            "select user290",
+            "click cmdModify",
+            "type txtuser aaa",
+            "type txtpass pw",
+            "type txtpass2 pw",
+            "click Command2",
+            "in-view",
+            "select user200",
+            "click cmdDelete",
+            "in-view",
+            "select Twin",
+            "click cmdModify",
+            "dialog",
+            "click Command1",
+            "select Twin",
+            "click cmdDelete",
+            "list",
+            "click cmdCancel"},
+           {List(all), "in-view user150a yes", "in-view aaa yes", "in-view user201 yes",
+            "dialog \"Orvane - Add/Modify Account\" user=\"twin\" pass=\"first\" "
+            "pass2=\"first\" focus=txtuser",
+            Selected(last, "user000"), "end-process"});
+}
+
 TEST_F(QtProgramTest, TheDialogRefusesEachBadEntryWithItsWarning) {
     Expect(
         {"box Ok",

@@ -28,6 +28,7 @@
 #include "app/qt/QtPictureBox.h"
 #include "app/qt/QtToolkit.h"
 #include "tests/qt/QtTestApplication.h"
+#include "tests/support/ListTexts.h"
 #include "tests/support/MistakenFormCalls.h"
 
 namespace orvane {
@@ -272,7 +273,13 @@ TEST(ListOrder, SortingAllAtOnceGivesTheOrderOfSortingInOneByOne) {
         for (const QString& item : c.list) {
             oneByOne.insert(SortedInsertPosition(collator, oneByOne, item), item);
         }
-        EXPECT_EQ(SortedForList(collator, c.list), oneByOne);
+        std::vector<std::u16string> texts;
+        for (const QString& item : c.list) texts.push_back(item.toStdU16String());
+        QStringList sorted;
+        for (const std::size_t entry : SortedForList(collator, test::ListTexts(texts))) {
+            sorted.append(c.list[static_cast<qsizetype>(entry)]);
+        }
+        EXPECT_EQ(sorted, oneByOne);
     }
 }
 
@@ -297,9 +304,9 @@ TEST(ListOrder, SortsAsQtsCaseInsensitiveCollatorDoes) {
 
 TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections) {
     QtForm form = MakeForm(frmMainDescription());
-    // In two goes: the second sorts its items in among those already there.
-    form.ListAddItems("lst", {u"zebra", u"éclair", u"Cherry"});
-    form.ListAddItems("lst", {u"apple", u"eclair"});
+    // An empty entry is a deleted account's, which the list leaves out.
+    const test::ListTexts texts{u"zebra", u"éclair", u"", u"Cherry", u"apple", u"eclair"};
+    form.ListShow("lst", texts);
     std::vector<std::u16string> items;
     const int count = Find<QListView>(form, "lst")->model()->rowCount();
     for (int i = 0; i < count; ++i) items.push_back(form.ListItem("lst", i));
@@ -312,7 +319,8 @@ TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections
     form.ListSelect("lst", -1);
     EXPECT_EQ(form.ListSelectedIndex("lst"), -1);
     form.ListClear("lst");
-    form.ListAddItems("lst", {u"b", u"a"});
+    const test::ListTexts two{u"b", u"a"};
+    form.ListShow("lst", two);
     EXPECT_TRUE(handler.events.empty()) << "changes made by code are no clicks";
 
     auto* list = Find<QListView>(form, "lst");
@@ -327,7 +335,8 @@ TEST_F(QtBackendTest, TheListKeepsItsItemsSortedAndReportsOnlyTheUsersSelections
 
 TEST_F(QtBackendTest, AScreenReaderFindsTheListsItemsByTextAndNoneEditable) {
     QtForm form = MakeForm(frmMainDescription());
-    form.ListAddItems("lst", {u"bob", u"Alice"});
+    const test::ListTexts texts{u"bob", u"Alice"};
+    form.ListShow("lst", texts);
     form.Window()->show();
     form.ListSelect("lst", 1);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.Control("lst"));

@@ -8,6 +8,7 @@
 //                          choose <path> (typed into it, as a person may), or "Cancel" it
 //   look                   wait for a message box and print it as box does, leaving it open
 //   list                   wait for the main window to be idle; print its list and buttons
+//   in-view                print the main list's selected item and whether its row is in view
 //   dialog                 wait for the account dialog to be idle; print its boxes and focus
 //   click <control>        click a control of the topmost window with the mouse
 //   select <item>          click a list item with the mouse
@@ -223,6 +224,7 @@ class Driver {
             return;
         }
         if (verb == QLatin1String("list")) return PrintList();
+        if (verb == QLatin1String("in-view")) return PrintSelectionInView();
         if (verb == QLatin1String("dialog")) return PrintDialog();
         if (verb == QLatin1String("click")) return Click(rest);
         if (verb == QLatin1String("select")) return Select(rest);
@@ -347,6 +349,17 @@ class Driver {
                        selected.isEmpty() ? QStringLiteral("none")
                                           : selected.front().data().toString(),
                        state("cmdModify"), state("cmdDelete")));
+    }
+
+    // The selected item, and whether its row lies wholly inside the list's window.
+    static void PrintSelectionInView() {
+        auto* list = VisibleForm("frmMain")->findChild<QListView*>(QStringLiteral("lst"));
+        const QModelIndex selected = list->selectionModel()->selectedRows().value(0);
+        const bool shown =
+            selected.isValid() && list->viewport()->rect().contains(list->visualRect(selected));
+        Print(QStringLiteral("in-view %1 %2")
+                  .arg(selected.isValid() ? selected.data().toString() : QStringLiteral("none"),
+                       shown ? QStringLiteral("yes") : QStringLiteral("no")));
     }
 
     static void PrintDialog() {

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "app/Toolkit.h"
+#include "tests/support/ListTexts.h"
 
 namespace orvane::test {
 
 // `form` is the main window, as made; its list holds "a" and "b" after this, "a" selected.
 inline void ExpectMistakenCallsIgnored(Form& form) {
-    form.ListAddItems("lst", {u"b", u"a"});
+    // The list reads its texts for as long as the window lives.
+    static const ListTexts shown{u"b", u"a"};
+    static const ListTexts other{u"c"};
+    form.ListShow("lst", shown);
     form.ListSelect("lst", 0);
 
     // A misspelt name, none, the list's in other letter case, a control of the other window.
@@ -22,7 +26,7 @@ inline void ExpectMistakenCallsIgnored(Form& form) {
         form.SetText(name, u"x");
         form.SetEnabled(name, false);
         form.ListClear(name);
-        form.ListAddItems(name, {u"c"});
+        form.ListShow(name, other);
         form.ListSelect(name, 1);
         EXPECT_EQ(form.Text(name), u"");
         EXPECT_EQ(form.ListItem(name, 0), u"");
@@ -33,7 +37,7 @@ inline void ExpectMistakenCallsIgnored(Form& form) {
     for (const char* notAList : {"cmdSave", "Label1", "Picture1"}) {
         SCOPED_TRACE(notAList);
         form.ListClear(notAList);
-        form.ListAddItems(notAList, {u"c"});
+        form.ListShow(notAList, other);
         form.ListSelect(notAList, 0);
         EXPECT_EQ(form.ListItem(notAList, 0), u"");
         EXPECT_EQ(form.ListSelectedIndex(notAList), -1);

@@ -48,10 +48,14 @@ void ScriptedForm::ListClear(std::string_view list) {
     control.items.clear();
     control.selected = -1;
 }
-void ScriptedForm::ListAddItems(std::string_view list, const std::vector<std::u16string>& items) {
-    // A sorted list box: case is ignored, and an item goes after its equals.
+void ScriptedForm::ListShow(std::string_view list, const ListSource& source) {
+    // A sorted list box: case is ignored, and items that sort alike keep the source's order.
     Control& control = FindList(list);
-    control.items.insert(control.items.end(), items.begin(), items.end());
+    control.items.clear();
+    for (std::size_t entry = 0; entry < source.Size(); ++entry) {
+        const std::u16string_view text = source.Text(entry);
+        if (!text.empty()) control.items.emplace_back(text);
+    }
     std::stable_sort(control.items.begin(), control.items.end(),
                      [](const std::u16string& a, const std::u16string& b) {
                          return LowerCaseLogin(a) < LowerCaseLogin(b);

@@ -46,7 +46,7 @@ class ScriptedForm : public Form {
     // What the windows never ask but the tests check.
     bool IsEnabled(std::string_view control);
     void ListClear(std::string_view list) override;
-    void ListAddItems(std::string_view list, const std::vector<std::u16string>& items) override;
+    void ListShow(std::string_view list, const ListSource& source) override;
     int ListCount(std::string_view list) override;
     std::u16string ListItem(std::string_view list, int index) override;
     int ListSelectedIndex(std::string_view list) override;

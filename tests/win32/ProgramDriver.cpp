@@ -1,6 +1,7 @@
 // Drives a running Orvane_Config.exe from outside, as a person would.
 #include "tests/win32/ProgramDriver.h"
 
+#include <oleacc.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -245,18 +246,28 @@ bool IsEnabled(HWND form, std::string_view control) {
 }
 
 std::vector<std::wstring> ListItems(HWND form) {
-    HWND list = Control(form, "lst");
+    // The list box holds no texts of its own: they are read as a screen reader reads them.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::vector<std::wstring> items;
-    const LRESULT count = Send(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto index = static_cast<WPARAM>(i);
-        const LRESULT length = Send(list, LB_GETTEXTLEN, index, 0);
-        if (length < 0) break;
-        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
-        const LRESULT copied = Send(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(item.data()));
-        item.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
-        items.push_back(item);
+    IAccessible* object = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(Control(form, "lst"), static_cast<DWORD>(OBJID_CLIENT),
+                                             IID_IAccessible, reinterpret_cast<void**>(&object))) &&
+        object) {
+        long children = 0;
+        if (FAILED(object->get_accChildCount(&children))) children = 0;
+        for (long id = 1; id <= children; ++id) {
+            VARIANT child;
+            VariantInit(&child);
+            child.vt = VT_I4;
+            child.lVal = id;
+            BSTR text = nullptr;
+            if (object->get_accName(child, &text) != S_OK) text = nullptr;
+            items.emplace_back(text ? std::wstring(text, SysStringLen(text)) : std::wstring());
+            SysFreeString(text);
+        }
+        object->Release();
     }
+    CoUninitialize();
     return items;
 }
 
@@ -270,6 +281,8 @@ bool SelectItem(HWND form, const std::wstring& item) {
     if (found == items.end()) return false;
     HWND list = Control(form, "lst");
     const auto index = static_cast<WPARAM>(found - items.begin());
+    // Scrolled to first, as a person would before clicking it.
+    Send(list, LB_SETTOPINDEX, index, 0);
     RECT box{};
     if (Send(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&box)) == LB_ERR) return false;
     const LPARAM centre = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);

@@ -297,7 +297,10 @@ void ExpectDrawnAsDescribed(HWND form, const FormDescription& description,
             case ControlKind::ListBox:
                 EXPECT_STRCASEEQ(std::string(className, className + wcslen(className)).c_str(),
                                  "ListBox");
-                EXPECT_TRUE(controlStyle & LBS_SORT);
+                // An owner-data list: it keeps no texts, and the program sorts what it draws.
+                EXPECT_EQ(controlStyle & (LBS_NODATA | LBS_OWNERDRAWFIXED),
+                          LONG_PTR{LBS_NODATA | LBS_OWNERDRAWFIXED});
+                EXPECT_EQ(controlStyle & (LBS_SORT | LBS_HASSTRINGS), 0);
                 EXPECT_TRUE(controlStyle & LBS_NOTIFY);
                 EXPECT_EQ(controlStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL), 0);
                 break;
@@ -536,6 +539,72 @@ TEST_F(ProgramTest, AFewThousandAccountsAreListedInTheSystemListsOwnOrder) {
     const Items afterDelete = SortedBySystemList(left);
     EXPECT_TRUE(SelectedInFocusedList(main, afterDelete.front())) << "the next one";
     ExpectOrderOfTheSystemList(ListItems(main), afterDelete, left);
+    Click(main, "cmdCancel");
+    EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+// Whether the selected row lies wholly inside the list's window.
+bool SelectionInView(HWND main) {
+    HWND list = Control(main, "lst");
+    const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    RECT row{};
+    RECT client{};
+    return selected >= 0 &&
+           SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(selected),
+                        reinterpret_cast<LPARAM>(&row)) != LB_ERR &&
+           GetClientRect(list, &client) && row.top >= client.top && row.bottom <= client.bottom;
+}
+
+TEST_F(ProgramTest, AFewHundredAccountsKeepTheActedOnAccountSelectedAndInView) {
+    // Shuffled, with two logins equal but for case: "twin" first in table order, "Twin" later.
+    std::vector<std::wstring> logins;
+    for (int i = 0; i < 300; ++i) {
+        wchar_t name[16];
+        swprintf(name, 16, L"user%03d", i * 7 % 300);
+        logins.emplace_back(name);
+    }
+    logins.insert(logins.begin() + 10, L"twin");
+    logins.emplace_back(L"Twin");
+    Accounts stored;
+    for (const std::wstring& login : logins) {
+        stored.emplace_back(std::u16string(login.begin(), login.end()),
+                            login == L"twin" ? u"first" : u"pw");
+    }
+    HWND main = StartWith(program, stored);
+    ExpectOrderOfTheSystemList(ListItems(main), SortedBySystemList(logins), logins);
+    EXPECT_TRUE(NothingSelected(main));
+
+    // Added amid the list, renamed from near its end to its top, deleted from its middle: each
+    // time the account is selected where it now is, and scrolled to.
+    AddAccount(main, L"user150a", L"pw");
+    EXPECT_TRUE(SelectedInFocusedList(main, L"user150a"));
+    EXPECT_TRUE(SelectionInView(main));
+    ASSERT_TRUE(SelectItem(main, L"user290"));
+    HWND dialog = OpenDialog(main, "cmdModify");
+    Fill(dialog, L"aaa", L"pw", L"pw");
+    Click(dialog, "Command2");
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(SelectedInFocusedList(main, L"aaa"));
+    EXPECT_EQ(ListSelection(main), 0);
+    EXPECT_TRUE(SelectionInView(main));
+    ASSERT_TRUE(SelectItem(main, L"user200"));
+    Click(main, "cmdDelete");
+    EXPECT_TRUE(SelectedInFocusedList(main, L"user201")) << "the next one";
+    EXPECT_TRUE(SelectionInView(main));
+
+    // Either row of the equal logins acts on the first of them in table order.
+    ASSERT_TRUE(SelectItem(main, L"Twin"));
+    dialog = OpenDialog(main, "cmdModify");
+    EXPECT_EQ(TextOf(Control(dialog, "txtuser")), L"twin");
+    Click(dialog, "Command1");
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+    ASSERT_TRUE(SelectItem(main, L"Twin"));
+    Click(main, "cmdDelete");
+    EXPECT_TRUE(WaitUntil([&] {
+        const Items items = ListItems(main);
+        return std::count(items.begin(), items.end(), L"Twin") == 1 &&
+               std::count(items.begin(), items.end(), L"twin") == 0;
+    })) << "the first in table order deleted";
     Click(main, "cmdCancel");
     EXPECT_EQ(program.WaitForExit(), 0u);
 }

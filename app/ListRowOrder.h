@@ -1,0 +1,37 @@
+// Which entry of a list's source each row shows, kept sorted from one change of the source to the
+// next: a change that touches a few entries re-places only those, each by a binary search, as a
+// sorted list box places an item; a larger one sorts every entry again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/Toolkit.h"
+
+namespace orvane {
+
+class ListRowOrder {
+  public:
+    // Orders two texts as the list does: below zero when `a` sorts first, zero when alike.
+    using Compare = std::function<int(std::u16string_view a, std::u16string_view b)>;
+    // Every entry with a text in the list's order, entries that sort alike in entry order.
+    using SortAll = std::function<std::vector<std::size_t>(const ListSource&)>;
+
+    // The rows for `source` as it is now. Entries that sort alike stay in entry order.
+    const std::vector<std::size_t>& Update(const ListSource& source, const SortAll& sortAll,
+                                           const Compare& compare);
+    void Clear();
+    const std::vector<std::size_t>& Rows() const { return rows_; }
+
+  private:
+    const ListSource* source_ = nullptr;
+    // Per entry, a digest of the text it was placed by; 0 for an entry not shown. A digest, not
+    // the text: the list keeps no copy of what it shows.
+    std::vector<std::uint64_t> placed_;
+    std::vector<std::size_t> rows_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,66 @@
+// A yardstick for qt_startup_bench, in a binary of its own that links Qt Widgets alone: a bare
+// window of the main window's size ("minimal"), or the same holding one line of text ("text",
+// which loads the fonts as any window with text does). At its first expose it prints
+// CLOCK_MONOTONIC readings, as qt_startup_probe does, and ends: "app <ns>" once QApplication
+// exists, "shown <ns>" at the first expose, "rss <kB>" the peak resident memory (VmHWM) by then.
+#include <time.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The process's peak resident memory (VmHWM), which an exec starts afresh, unlike ru_maxrss.
+long PeakResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+long long MonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+class FirstExpose : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window != nullptr && window->isExposed()) {
+            std::printf("shown %lld\n", MonotonicNanoseconds());
+            std::printf("rss %ld\n", PeakResidentKilobytes());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    std::printf("app %lld\n", MonotonicNanoseconds());
+    FirstExpose probe;
+    application.installEventFilter(&probe);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("minimal"));
+    window.setFixedSize(273, 372);  // the main window's size
+    if (argc > 1 && std::strcmp(argv[1], "text") == 0) {
+        auto* label = new QLabel(QStringLiteral("Following accounts are stored:"), &window);
+        label->move(8, 104);
+    }
+    window.show();
+    return QApplication::exec();
+}
