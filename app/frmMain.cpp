@@ -7,6 +7,7 @@
 #include "app/frmLogin.h"
 #include "export/mdlmisc2.h"
 #include "store/AccountTable.h"
+#include "store/AccountText.h"
 #include "store/StoredSettings.h"
 
 namespace orvane {
@@ -30,19 +31,19 @@ void frmMain::Click(Form& form, std::string_view control) {
     if (control == "cmdAdd") return cmdAdd_Click(form);
     if (control == "cmdModify") return cmdModify_Click(form);
     if (control == "cmdDelete") return cmdDelete_Click(form);
-    if (control == "cmdSave") return cmdSave_Click();
+    if (control == "cmdSave") return cmdSave_Click(form);
     if (control == "cmdCancel") return cmdCancel_Click();
     if (control == "Command1") return Command1_Click();
     if (control == "Picture1") return Picture1_Click(form);
 }
 
-bool frmMain::QueryClose(Form&, CloseReason reason) {
+bool frmMain::QueryClose(Form& form, CloseReason reason) {
     // Logging off or shutting down closes without a question and without saving.
     if (reason != CloseReason::UserCommand) return true;
     const MessageAnswer answer = services_.toolkit.ShowMessage(
         kSaveQuestion, MessageIcon::Question, MessageButtons::YesNo, kApplicationTitle);
     if (answer == MessageAnswer::Yes) {
-        SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit, loaded_);
+        SaveAndShowTable(form);
         // Still here: the user chose not to replace what another program saved, or the save did
         // not take and the user was told so.
         return false;
@@ -109,8 +110,16 @@ void frmMain::cmdDelete_Click(Form& form) {
     SelectRowInList(form, std::min(selected, form.ListCount(kList) - 1));
 }
 
-void frmMain::cmdSave_Click() {
+void frmMain::cmdSave_Click(Form& form) { SaveAndShowTable(form); }
+
+void frmMain::SaveAndShowTable(Form& form) {
+    const std::u16string before = BuildAccountText();
     SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit, loaded_);
+    if (BuildAccountText() == before) return;
+    const int row = form.ListSelectedIndex(kList);
+    const std::u16string selected = row >= 0 ? form.ListItem(kList, row) : u"";
+    ReloadAccountlist(form);
+    SelectInList(form, selected);
 }
 
 void frmMain::cmdCancel_Click() { services_.toolkit.EndProcess(kExitDone); }

@@ -32,7 +32,10 @@ class frmMain : public FormHandler {
     void cmdAdd_Click(Form& form);
     void cmdModify_Click(Form& form);
     void cmdDelete_Click(Form& form);
-    void cmdSave_Click();
+    void cmdSave_Click(Form& form);
+    // Saves; when the process goes on, the list shows what the table now holds (a merge with
+    // another program's list whose write did not take leaves the merged list in the table).
+    void SaveAndShowTable(Form& form);
     void cmdCancel_Click();
     void Command1_Click();
     void Picture1_Click(Form& form);

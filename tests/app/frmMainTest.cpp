@@ -307,6 +307,26 @@ TEST_F(frmMainTest, AYesWhoseSaveFailsKeepsTheWindowOpen) {
     EXPECT_FALSE(form.closed);
 }
 
+// A save merges what another program saved meanwhile; when its write does not take, the window
+// stays open and lists the merged accounts, which are what the table now holds.
+TEST_F(frmMainTest, AMergedSaveThatFailsListsTheMergedAccounts) {
+    Stored(u"OVanna\0a\0\0"s);
+    testing::FailingRegistry failing(store.registry(),
+                                     {{kCurrentUser, kSettingsKey, u"Data", 5, true}});
+    frmMain broken{Services{toolkit, failing, files}};
+    broken.Load(form);
+    Stored(u"OVanna\0a\0\0bob\0b\0\0"s);
+    toolkit.dialogs.push_back(Type(u"carol", u"c"));
+    broken.Click(form, "cmdAdd");
+    toolkit.messages.clear();
+
+    EXPECT_NO_THROW(broken.Click(form, "cmdSave"));
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].text, kSaveFailedWarning);
+    EXPECT_EQ(form.Items(), (Items{u"anna", u"bob", u"carol"}));
+    ExpectSelectedInFocusedList(u"carol");
+}
+
 // An account with an empty password, from another program's list, is listed; Save will not write
 // it back (it would lose that account or the one after it), names it and keeps the window open
 // until it is mended.
