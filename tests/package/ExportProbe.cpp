@@ -40,7 +40,9 @@ void AnswerChooser(QFileDialog* chooser) {
 
 void ClickExport(QWidget* form) {
     auto* button = form->findChild<QPushButton*>(QStringLiteral("Command1"));
-    if (button == nullptr || button->text() != QLatin1String("USB Export")) {
+    // The caption as it shows, without its access-key marker.
+    if (button == nullptr ||
+        button->text().remove(QLatin1Char('&')) != QLatin1String("USB Export")) {
         Fail(QStringLiteral("no USB Export button"));
     }
     // The export runs inside the click, its questions in event loops of their own.
