@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/windows/UserMutexName.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -15,16 +16,6 @@ namespace {
 // How long a later start keeps trying to reach the first, which may be starting up itself.
 constexpr ULONGLONG kPatienceMs = 5000;
 constexpr DWORD kRetryMs = 50;
-
-// Local\ is the logon session; the user's name keeps another account's copy in the same session
-// (started with runas, say), which has a registry of its own, apart.
-std::wstring MutexName() {
-    std::wstring name = L"Local\\Orvane_Config";
-    wchar_t user[257] = {};
-    DWORD size = 257;
-    if (GetUserNameW(user, &size)) name += L"." + std::wstring(user);
-    return name;
-}
 
 // A visible top-level window of `thread`, or nullptr.
 HWND ShownWindowOf(DWORD thread) {
@@ -57,7 +48,7 @@ class WindowsInstanceGuard final : public InstanceGuard {
     InstanceClaim Claim() override {
         // Owning the mutex, not making it, is the claim: every start opens it, so its mere
         // existence says nothing, while ownership passes to the next start when its owner ends.
-        mutex_ = CreateMutexW(nullptr, FALSE, MutexName().c_str());
+        mutex_ = CreateMutexW(nullptr, FALSE, UserMutexName(L"Local\\Orvane_Config").c_str());
         if (!mutex_) return InstanceClaim::Claimed;
         const ULONGLONG start = GetTickCount64();
         for (;;) {

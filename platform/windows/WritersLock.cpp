@@ -3,21 +3,13 @@
 
 #include <string>
 
+#include "platform/windows/UserMutexName.h"
+
 namespace orvane {
 
 namespace {
 
 constexpr DWORD kWaitMs = 5000;
-
-// Local\ is the logon session; the user's name keeps another account's writers in the same
-// session (started with runas, say), which have a registry of their own, apart.
-std::wstring MutexName() {
-    std::wstring name = L"Local\\Orvane_Config.Writers";
-    wchar_t user[257] = {};
-    DWORD size = 257;
-    if (GetUserNameW(user, &size)) name += L"." + std::wstring(user);
-    return name;
-}
 
 }  // namespace
 
@@ -31,7 +23,9 @@ bool WritersLock::Take() {
         ++held_;
         return true;
     }
-    if (!mutex_) mutex_ = CreateMutexW(nullptr, FALSE, MutexName().c_str());
+    if (!mutex_)
+        mutex_ =
+            CreateMutexW(nullptr, FALSE, UserMutexName(L"Local\\Orvane_Config.Writers").c_str());
     if (!mutex_) return false;
     // WAIT_ABANDONED: the last writer ended without letting go (it was killed, say). Its writes
     // were each whole, so the next writer reads what it left, compares and goes on.
