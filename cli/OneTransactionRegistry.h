@@ -37,8 +37,8 @@ class OneTransactionRegistry final : public ForwardingRegistry {
     }
 
   private:
-    // ERROR_INVALID_HANDLE: no transaction to join.
-    static constexpr RegStatus kNotBegun = 6;
+    // No transaction to join.
+    static constexpr RegStatus kNotBegun = kRegInvalidHandle;
 
     RegistryApi& real_;
     bool open_ = false;

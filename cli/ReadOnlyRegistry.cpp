@@ -8,11 +8,6 @@ namespace orvane {
 
 namespace {
 
-// ERROR_INVALID_HANDLE, as the stores answer for a key they never gave; ERROR_ACCESS_DENIED, as
-// for a write through a key opened for reading.
-constexpr RegStatus kInvalidHandle = 6;
-constexpr RegStatus kAccessDenied = 5;
-
 std::u16string Folded(std::u16string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char16_t c) {
         return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -74,7 +69,7 @@ RegStatus ReadOnlyRegistry::CreateKey(RegKey root, const std::u16string& path, R
 RegStatus ReadOnlyRegistry::QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                                        std::uint8_t* data, std::uint32_t& size) {
     const auto opened = keys_.find(key);
-    if (opened == keys_.end()) return kInvalidHandle;
+    if (opened == keys_.end()) return kRegInvalidHandle;
     const auto& [root, path] = opened->second.name;
     const auto written = values_.find({root, path, Folded(name)});
     if (written == values_.end()) {
@@ -99,8 +94,8 @@ RegStatus ReadOnlyRegistry::QueryValue(RegKey key, const std::u16string& name, s
 RegStatus ReadOnlyRegistry::SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                                      const std::uint8_t* data, std::uint32_t size) {
     const auto opened = keys_.find(key);
-    if (opened == keys_.end()) return kInvalidHandle;
-    if (!opened->second.writable) return kAccessDenied;
+    if (opened == keys_.end()) return kRegInvalidHandle;
+    if (!opened->second.writable) return kRegAccessDenied;
     const auto& [root, path] = opened->second.name;
     values_[{root, path, Folded(name)}] = RegValue{type, Bytes(data, data + size)};
     return kRegOk;
@@ -108,8 +103,8 @@ RegStatus ReadOnlyRegistry::SetValue(RegKey key, const std::u16string& name, std
 
 RegStatus ReadOnlyRegistry::DeleteValue(RegKey key, const std::u16string& name) {
     const auto opened = keys_.find(key);
-    if (opened == keys_.end()) return kInvalidHandle;
-    if (!opened->second.writable) return kAccessDenied;
+    if (opened == keys_.end()) return kRegInvalidHandle;
+    if (!opened->second.writable) return kRegAccessDenied;
     const auto& [root, path] = opened->second.name;
     std::optional<RegValue>& value = values_[{root, path, Folded(name)}];
     const bool there = value.has_value() || StoreHolds(opened->second, name);
@@ -128,7 +123,7 @@ RegStatus ReadOnlyRegistry::QueryKeyCounts(RegKey key, std::uint32_t& subkeys,
                                            std::uint32_t& values) {
     subkeys = values = 0;
     const auto opened = keys_.find(key);
-    if (opened == keys_.end()) return kInvalidHandle;
+    if (opened == keys_.end()) return kRegInvalidHandle;
     if (opened->second.real != kNoKey) {
         if (const RegStatus status = real_.QueryKeyCounts(opened->second.real, subkeys, values);
             status != kRegOk) {

@@ -27,6 +27,10 @@ inline constexpr RegStatus kRegNotFound = 2;
 inline constexpr RegStatus kRegMoreData = 234;
 // Another writer held the store past the wait (ERROR_LOCK_VIOLATION).
 inline constexpr RegStatus kRegBusy = 33;
+// A change the caller may not make, or through a key opened for reading (ERROR_ACCESS_DENIED).
+inline constexpr RegStatus kRegAccessDenied = 5;
+// A key, or a transaction, the store never gave (ERROR_INVALID_HANDLE).
+inline constexpr RegStatus kRegInvalidHandle = 6;
 
 // What a store that keeps the current user's root in a file of its own found in that file.
 enum class StoreCondition {

@@ -8,8 +8,8 @@ namespace orvane {
 
 // Only kFileNotFound says that something is not there.
 inline constexpr RegStatus kFileNotFound = kRegNotFound;
-inline constexpr RegStatus kAccessDenied = 5;
-inline constexpr RegStatus kInvalidHandle = 6;
+inline constexpr RegStatus kAccessDenied = kRegAccessDenied;
+inline constexpr RegStatus kInvalidHandle = kRegInvalidHandle;
 inline constexpr RegStatus kNotEnoughMemory = 8;
 inline constexpr RegStatus kLockViolation = kRegBusy;
 inline constexpr RegStatus kInvalidParameter = 87;

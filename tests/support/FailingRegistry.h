@@ -13,7 +13,7 @@
 
 namespace orvane::testing {
 
-inline constexpr RegStatus kAccessDenied = 5;
+inline constexpr RegStatus kAccessDenied = kRegAccessDenied;
 
 struct RegistryFault {
     RegKey root;
