@@ -16,22 +16,12 @@
 #include <fstream>
 #include <string>
 
+#include "bench/qt/ProbeReadings.h"
+
 namespace {
 
-// The process's peak resident memory (VmHWM), which an exec starts afresh, unlike ru_maxrss.
-long PeakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-long long MonotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
+using orvane::bench::MonotonicNanoseconds;
+using orvane::bench::PeakResidentKilobytes;
 
 class FirstExpose : public QObject {
   protected:
