@@ -1,12 +1,11 @@
 // add LOGIN: one account, its password typed twice without echo, or one line of standard input.
 #include <variant>
 
-#include "app/frmLogin.h"
-#include "cli/AccountRules.h"
 #include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
+#include "store/AccountRules.h"
 #include "store/AccountTable.h"
 
 namespace orvane {
@@ -45,7 +44,7 @@ int RunAdd(CommandContext& context) {
     auto read = ReadPasswords(context.services.console);
     if (const auto* nothing = std::get_if<std::u16string>(&read)) return Fail(context, *nothing);
     Passwords* typed = &std::get<Passwords>(read);
-    if (const std::u16string fault = NewAccountFault(login, typed->password, typed->retyped);
+    if (const std::u16string fault = StorableAccountFault(login, typed->password, typed->retyped);
         !fault.empty()) {
         return Fail(context, fault);
     }
@@ -54,7 +53,9 @@ int RunAdd(CommandContext& context) {
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
     CommandSession session(*store, context.messages);
     if (!session.Load()) return kExitFailed;
-    if (FindAccount(login) != -1) return Fail(context, AlreadySavedText(login));
+    if (const std::u16string saved = SavedLoginFault(login); !saved.empty()) {
+        return Fail(context, saved);
+    }
     AppendAccount(login, std::move(typed->password));
     return session.Save() ? kExitDone : kExitFailed;
 }

@@ -1,10 +1,9 @@
 // remove LOGIN: the account whose login matches, letter case ignored.
-#include "app/frmLogin.h"
-#include "cli/AccountRules.h"
 #include "cli/CommandFailure.h"
 #include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
+#include "store/AccountRules.h"
 #include "store/AccountTable.h"
 
 namespace orvane {
