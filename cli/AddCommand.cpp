@@ -1,8 +1,8 @@
 // add LOGIN: one account, its password typed twice without echo, or one line of standard input.
 #include <variant>
 
+#include "cli/AccountChange.h"
 #include "cli/CommandFailure.h"
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
 #include "store/AccountRules.h"
@@ -50,14 +50,11 @@ int RunAdd(CommandContext& context) {
     }
 
     // The store is opened only now: no lock is held while the password is typed.
-    const std::unique_ptr<RegistryApi> store = context.services.openStore();
-    CommandSession session(*store, context.messages);
-    if (!session.Load()) return kExitFailed;
-    if (const std::u16string saved = SavedLoginFault(login); !saved.empty()) {
-        return Fail(context, saved);
-    }
-    AppendAccount(login, std::move(typed->password));
-    return session.Save() ? kExitDone : kExitFailed;
+    return ChangeSavedAccounts(context, [&login, typed] {
+        std::u16string fault = SavedLoginFault(login);
+        if (fault.empty()) AppendAccount(login, std::move(typed->password));
+        return fault;
+    });
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "cli/CommandFailure.h"
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/CsvAccounts.h"
 #include "platform/ProcessControl.h"
 #include "store/AccountRules.h"
 #include "store/AccountTable.h"
+#include "store/StoreSession.h"
 #include "store/StoredSettings.h"
 
 namespace orvane {
@@ -95,8 +95,8 @@ int RunImport(CommandContext& context) {
     // The reminder about Skype's own sign-in is for an import that goes ahead.
     if (faults.Any()) context.messages.PassOver(kFirstRunNotice);
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
-    CommandSession session(*store, context.messages);
-    if (!session.Load()) return faults.Failed();
+    StoreSession session(*store, context.messages, StoreHold::OneTransaction);
+    if (session.Load() != LoadOutcome::Loaded) return faults.Failed();
     // The dialog's rule, every checked row asked about in one walk of the stored accounts.
     std::vector<std::u16string_view> logins;
     std::vector<std::size_t> rowOf;
@@ -112,7 +112,7 @@ int RunImport(CommandContext& context) {
     if (faults.Any()) return faults.Failed();
 
     for (CsvAccount& row : rows) AppendAccount(std::move(row.login), std::move(row.password));
-    if (!session.Save()) return faults.Failed();
+    if (session.Save() != SaveOutcome::Saved) return faults.Failed();
     context.services.console.WriteOut(LineText(rows.size()) + (rows.size() == 1
                                                                    ? u" account imported.\n"
                                                                    : u" accounts imported.\n"));
