@@ -25,14 +25,12 @@ int RunExport(CommandContext& context) {
         return Fail(context, base + u" is not a folder that can be written. Nothing was exported.",
                     kExportTitle);
     }
-    // The export adds the separator itself: a root (/, E:\) loses its own.
-    std::u16string parent = base;
-    if (!parent.empty() && (parent.back() == u'/' || parent.back() == u'\\')) parent.pop_back();
-    const std::u16string folder = parent + kPathSeparator + kExportFolderName;
+    const std::u16string parent = WithoutTrailingSeparator(base);
     if (ExportToUsbIn(*files, *store, context.messages, parent, context.replace) ==
         ExportOutcome::AlreadyThere) {
         return Fail(context,
-                    folder + u" is there already. Give --replace to delete it and export again.",
+                    ExportFolderIn(parent) +
+                        u" is there already. Give --replace to delete it and export again.",
                     kExportTitle);
     }
     return context.messages.TakeTrouble() ? kExitFailed : kExitDone;
