@@ -2,6 +2,7 @@
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
 #include "cli/ReadingSession.h"
+#include "export/GivenFiles.h"
 #include "export/PathSeparator.h"
 #include "export/mdlmisc2.h"
 #include "platform/ProcessControl.h"
@@ -11,7 +12,7 @@ namespace orvane {
 namespace {
 
 int RunExport(CommandContext& context) {
-    const std::u16string base = context.services.console.AbsolutePath(context.operands[0]);
+    const std::u16string base = AbsoluteGivenPath(context.operands[0]);
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
     {
         // The store is free again before the copies start, which may take long. Only read: a
