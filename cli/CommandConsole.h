@@ -1,8 +1,7 @@
-// What a command reads and writes besides the store: its output, its messages, the password
-// and the files it is given. One backend per platform.
+// What a command reads and writes on its console: its output, its messages and the password.
+// One backend per platform; the files it is given are read by export/GivenFiles.h.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace orvane {
@@ -37,13 +36,6 @@ class CommandConsole {
     // One line of standard input without its line end (LF, or CR LF): UTF-8, or on Windows the
     // console's code page when it is not UTF-8.
     virtual InputLine ReadInputLine() = 0;
-
-    // The bytes of a whole file; nullopt when it cannot be read to its end (a folder, a device,
-    // a read that fails).
-    virtual std::optional<std::string> ReadWholeFile(const std::u16string& path) = 0;
-
-    // `path` made absolute from the current folder, unchanged when it is already.
-    virtual std::u16string AbsolutePath(const std::u16string& path) = 0;
 };
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 // export DIR [--replace]: the USB folder, as the window's export makes it, without questions.
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
+#include "export/GivenFiles.h"
 #include "export/PathSeparator.h"
 #include "export/mdlmisc2.h"
 #include "platform/ProcessControl.h"
@@ -11,7 +12,7 @@ namespace orvane {
 namespace {
 
 int RunExport(CommandContext& context) {
-    const std::u16string base = context.services.console.AbsolutePath(context.operands[0]);
+    const std::u16string base = AbsoluteGivenPath(context.operands[0]);
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
     {
         // The store is free again before the copies start, which may take long. Only read: a
@@ -25,14 +26,12 @@ int RunExport(CommandContext& context) {
         return Fail(context, base + u" is not a folder that can be written. Nothing was exported.",
                     kExportTitle);
     }
-    // The export adds the separator itself: a root (/, E:\) loses its own.
-    std::u16string parent = base;
-    if (!parent.empty() && (parent.back() == u'/' || parent.back() == u'\\')) parent.pop_back();
-    const std::u16string folder = parent + kPathSeparator + kExportFolderName;
+    const std::u16string parent = WithoutTrailingSeparator(base);
     if (ExportToUsbIn(*files, *store, context.messages, parent, context.replace) ==
         ExportOutcome::AlreadyThere) {
         return Fail(context,
-                    folder + u" is there already. Give --replace to delete it and export again.",
+                    ExportFolderIn(parent) +
+                        u" is there already. Give --replace to delete it and export again.",
                     kExportTitle);
     }
     return context.messages.TakeTrouble() ? kExitFailed : kExitDone;

@@ -1,5 +1,6 @@
 // import FILE.csv: every account of a CSV file, all or none, in one save.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
 #include "cli/CsvAccounts.h"
+#include "export/GivenFiles.h"
 #include "platform/ProcessControl.h"
 #include "store/AccountRules.h"
 #include "store/AccountTable.h"
@@ -63,7 +65,7 @@ class FaultList {
 
 int RunImport(CommandContext& context) {
     const std::u16string& file = context.operands[0];
-    const std::optional<std::string> bytes = context.services.console.ReadWholeFile(file);
+    const std::optional<std::string> bytes = ReadGivenFile(file);
     if (!bytes) return Fail(context, file + u" could not be read. Nothing was imported.");
     FaultList faults(context, file);
     CsvRead read = ReadCsvAccounts(*bytes);

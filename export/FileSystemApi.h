@@ -38,12 +38,12 @@ struct LeftOutItem {
     bool operator==(const LeftOutItem&) const = default;
 };
 
-// One shell file operation. `from` and `to` are path lists: each path ends in U+0000 and the
-// list in one more.
+// One shell file operation: the paths it copies or deletes, and for a copy the target (one path;
+// none for a deletion). No path is empty or holds U+0000.
 struct ShellFileOperation {
     std::uint32_t function = 0;
-    std::u16string from;
-    std::u16string to;
+    std::vector<std::u16string> from;
+    std::vector<std::u16string> to;
     std::uint16_t flags = 0;
     // When set, FileOperation appends every entry it passed over, whatever the flags show. Not
     // owned.

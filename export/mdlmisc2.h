@@ -37,6 +37,9 @@ static_assert(sizeof(kSkypePathDefault) / sizeof(char16_t) == 52 + 1);
 // The program's folder without a trailing separator (at most one character is removed).
 std::u16string AppPath(FileSystemApi& files);
 
+// The path of the export folder inside `base`, a folder given as AppPath gives one.
+std::u16string ExportFolderIn(const std::u16string& base);
+
 // Copies `source` to `target` through the shell without questions and with a simple progress
 // window. Appends two U+0000 to both of the caller's texts, which keep them. Returns the shell's
 // result, 0 on success; a failure has been shown to the user by the shell already.

@@ -34,11 +34,6 @@ class NullConsole final : public CommandConsole {
     bool InputIsTerminal() override { return false; }
     InputLine ReadHiddenLine(const std::u16string&) override { return {}; }
     InputLine ReadInputLine() override { return {}; }
-    std::optional<std::string> ReadWholeFile(const std::u16string& path) override {
-        std::ifstream file(std::string(path.begin(), path.end()), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
-    std::u16string AbsolutePath(const std::u16string& path) override { return path; }
 
   private:
     int sink_;

@@ -12,8 +12,6 @@ class TerminalConsole final : public CommandConsole {
     bool InputIsTerminal() override;
     InputLine ReadHiddenLine(const std::u16string& prompt) override;
     InputLine ReadInputLine() override;
-    std::optional<std::string> ReadWholeFile(const std::u16string& path) override;
-    std::u16string AbsolutePath(const std::u16string& path) override;
 };
 
 }  // namespace orvane

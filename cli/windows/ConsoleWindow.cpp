@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "cli/Utf8Text.h"
 #include "platform/windows/WideText.h"
@@ -151,36 +150,6 @@ InputLine ConsoleWindow::ReadInputLine() {
         return {InputLine::Outcome::Read, std::move(*text)};
     }
     return {InputLine::Outcome::NotText, {}};
-}
-
-std::optional<std::string> ConsoleWindow::ReadWholeFile(const std::u16string& path) {
-    const HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    bool ok = true;
-    for (;;) {
-        char buffer[65536];
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, got);
-    }
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
-    return bytes;
-}
-
-std::u16string ConsoleWindow::AbsolutePath(const std::u16string& path) {
-    const DWORD size = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::vector<wchar_t> full(size);
-    const DWORD length = GetFullPathNameW(Wide(path), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return path;
-    return FromWide(full.data(), length);
 }
 
 }  // namespace orvane

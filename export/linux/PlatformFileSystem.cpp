@@ -280,9 +280,7 @@ class LinuxFileSystem final : public FileSystemApi {
         const std::string native = NativePath(path);
         if (const std::optional<std::string> inside = held_.Inside(native)) {
             std::string name;
-            const Fd parent = held_.OpenParent(*inside, name);
-            if (!parent.ok()) Raise("cannot make folder", native, errno);
-            if (name.empty()) Raise("cannot make folder", native, EEXIST);
+            const Fd parent = HeldParent(*inside, native, "cannot make folder", EEXIST, name);
             if (::mkdirat(parent.get(), name.c_str(), 0777) != 0) {
                 Raise("cannot make folder", native, errno);
             }
@@ -295,9 +293,7 @@ class LinuxFileSystem final : public FileSystemApi {
         const std::string native = NativePath(path);
         if (const std::optional<std::string> inside = held_.Inside(native)) {
             std::string name;
-            const Fd parent = held_.OpenParent(*inside, name);
-            if (!parent.ok()) Raise("cannot write", native, errno);
-            if (name.empty()) Raise("cannot write", native, EISDIR);
+            const Fd parent = HeldParent(*inside, native, "cannot write", EISDIR, name);
             if (const int error = WriteInFolder(parent.get(), name, bytes); error != 0) {
                 Raise("cannot write", native, error);
             }
@@ -354,6 +350,17 @@ class LinuxFileSystem final : public FileSystemApi {
     void ReleaseFolder() override { held_.Release(); }
 
   private:
+    // The folder that will hold `native`, a path `inside` the held folder, opened through the
+    // hold, with the last name in `name`. Raises `what` when it cannot be opened, and with
+    // `heldItself` when `native` is the held folder itself, which neither write may replace.
+    Fd HeldParent(const std::string& inside, const std::string& native, const std::string& what,
+                  int heldItself, std::string& name) const {
+        Fd parent = held_.OpenParent(inside, name);
+        if (!parent.ok()) Raise(what, native, errno);
+        if (name.empty()) Raise(what, native, heldItself);
+        return parent;
+    }
+
     // The bytes as a new hidden file in the folder open as `folder`, then renamed to `name`, as
     // WriteFileBytes does by path; 0, or the errno of the failure, with nothing left behind.
     int WriteInFolder(int folder, const std::string& name, const Bytes& bytes) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "export/ShellPathList.h"
 #include "export/linux/OperationReport.h"
 #include "export/linux/TreeCopy.h"
 #include "export/linux/TreeRemoval.h"
@@ -15,9 +14,9 @@ namespace orvane {
 
 std::int32_t RunShellOperation(const ShellFileOperation& operation, ShellFeedback* feedback,
                                const HeldFolder* held) {
-    const std::vector<std::u16string> sources = SplitPathList(operation.from);
+    const std::vector<std::u16string>& sources = operation.from;
     if (operation.function == kFoCopy) {
-        const std::vector<std::u16string> targets = SplitPathList(operation.to);
+        const std::vector<std::u16string>& targets = operation.to;
         if (sources.empty() || targets.empty()) return EINVAL;
         OperationReport report(OperationReport::Kind::Copy, feedback, operation.flags,
                                operation.leftOut);

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "export/ShellPathList.h"
 #include "export/windows/LinkInspection.h"
 #include "export/windows/OperationReport.h"
 #include "export/windows/PathParts.h"
@@ -107,14 +106,14 @@ std::u16string LongPathForm(const std::u16string& path) {
 }
 
 bool ShellCanCarryOut(const ShellFileOperation& operation) {
-    const std::vector<std::u16string> sources = SplitPathList(operation.from);
+    const std::vector<std::u16string>& sources = operation.from;
     if (operation.function == kFoDelete) {
         return std::all_of(sources.begin(), sources.end(), [&](const std::u16string& path) {
             return ShellMayWalk(path, false, {});
         });
     }
     if (operation.function != kFoCopy) return true;
-    const std::vector<std::u16string> targets = SplitPathList(operation.to);
+    const std::vector<std::u16string>& targets = operation.to;
     if (targets.empty()) return true;
     const std::u16string& target = targets.front();
     const std::u16string folder =
@@ -140,12 +139,12 @@ bool ShellCanCarryOut(const ShellFileOperation& operation) {
 }
 
 std::int32_t RunLinkSafe(const ShellFileOperation& operation, std::vector<LeftOutItem>* leftOut) {
-    const std::vector<std::u16string> sources = SplitPathList(operation.from);
+    const std::vector<std::u16string>& sources = operation.from;
     OperationReport report(leftOut);
     if (operation.function == kFoDelete) {
         for (const std::u16string& path : sources) RemoveTree(path, report);
     } else if (operation.function == kFoCopy) {
-        const std::vector<std::u16string> targets = SplitPathList(operation.to);
+        const std::vector<std::u16string>& targets = operation.to;
         if (targets.empty()) return ERROR_INVALID_PARAMETER;
         for (const std::u16string& source : sources) CopyTree(source, targets.front(), report);
     } else {

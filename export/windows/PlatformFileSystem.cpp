@@ -11,6 +11,7 @@
 
 #include "export/windows/HeldFolder.h"
 #include "export/windows/LinkSafeOperation.h"
+#include "export/windows/ShellPathList.h"
 #include "platform/windows/SystemLibrary.h"
 #include "platform/windows/WideText.h"
 
@@ -239,9 +240,7 @@ class WindowsFileSystem final : public FileSystemApi {
         const std::int32_t result = RunShell(operation);
         // The shell has shown what failed; the export names it too, in its own words.
         if (result != 0 && operation.leftOut != nullptr) {
-            const std::u16string& from = operation.from;
-            operation.leftOut->push_back(
-                {from.substr(0, from.find(u'\0')), LeftOutItem::Reason::Failed});
+            operation.leftOut->push_back({FirstPath(operation.from), LeftOutItem::Reason::Failed});
         }
         return result;
     }
@@ -251,8 +250,8 @@ class WindowsFileSystem final : public FileSystemApi {
     void ReleaseFolder() override { held_.Release(); }
 
   private:
-    static std::u16string FirstPath(const std::u16string& list) {
-        return list.substr(0, list.find(u'\0'));
+    static std::u16string FirstPath(const std::vector<std::u16string>& paths) {
+        return paths.empty() ? std::u16string() : paths.front();
     }
 
     static std::int32_t RunShell(const ShellFileOperation& operation) {
@@ -261,8 +260,10 @@ class WindowsFileSystem final : public FileSystemApi {
         SHFILEOPSTRUCTW record{};
         record.hwnd = nullptr;
         record.wFunc = operation.function;
-        record.pFrom = Wide(operation.from);
-        record.pTo = operation.to.empty() ? nullptr : Wide(operation.to);
+        const std::u16string from = ShellPathList(operation.from);
+        const std::u16string to = ShellPathList(operation.to);
+        record.pFrom = Wide(from);
+        record.pTo = operation.to.empty() ? nullptr : Wide(to);
         record.fFlags = operation.flags;
         record.fAnyOperationsAborted = FALSE;
         record.hNameMappings = nullptr;

@@ -45,35 +45,16 @@ bool IsText(std::uint32_t type) {
 class WindowsRegistry final : public RegistryApi {
   public:
     RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        key = kNoKey;
-        const HKEY rootHandle = RootHandle(root);
-        if (rootHandle == nullptr) {
-            return ERROR_INVALID_HANDLE;
-        }
-        HKEY opened = nullptr;
-        const LSTATUS status = RegOpenKeyExW(rootHandle, Wide(path), 0, KEY_READ | kView, &opened);
-        if (status == ERROR_SUCCESS) {
-            key = FromHandle(opened);
-            places_[key] = {root, path};
-        }
-        return Noted({root, path, status, false});
+        return KeyUnderRoot(root, path, key, false, [&](HKEY rootHandle, HKEY& opened) {
+            return RegOpenKeyExW(rootHandle, Wide(path), 0, KEY_READ | kView, &opened);
+        });
     }
 
     RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
-        key = kNoKey;
-        const HKEY rootHandle = RootHandle(root);
-        if (rootHandle == nullptr) {
-            return ERROR_INVALID_HANDLE;
-        }
-        HKEY created = nullptr;
-        const LSTATUS status =
-            RegCreateKeyExW(rootHandle, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_READ | KEY_WRITE | kView, nullptr, &created, nullptr);
-        if (status == ERROR_SUCCESS) {
-            key = FromHandle(created);
-            places_[key] = {root, path};
-        }
-        return Noted({root, path, status, true});
+        return KeyUnderRoot(root, path, key, true, [&](HKEY rootHandle, HKEY& created) {
+            return RegCreateKeyExW(rootHandle, Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                   KEY_READ | KEY_WRITE | kView, nullptr, &created, nullptr);
+        });
     }
 
     RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
@@ -175,6 +156,25 @@ class WindowsRegistry final : public RegistryApi {
         RegKey root;
         std::u16string path;
     };
+
+    // A key opened or created by `open` under one of the roots, its place kept for the advice of
+    // a later failure on it.
+    template <class Open>
+    RegStatus KeyUnderRoot(RegKey root, const std::u16string& path, RegKey& key, bool writing,
+                           Open open) {
+        key = kNoKey;
+        const HKEY rootHandle = RootHandle(root);
+        if (rootHandle == nullptr) {
+            return ERROR_INVALID_HANDLE;
+        }
+        HKEY handle = nullptr;
+        const LSTATUS status = open(rootHandle, handle);
+        if (status == ERROR_SUCCESS) {
+            key = FromHandle(handle);
+            places_[key] = {root, path};
+        }
+        return Noted({root, path, status, writing});
+    }
 
     // Keeps what the advice of a later failure needs to name.
     RegStatus Noted(RegFailure failure) {

@@ -52,7 +52,7 @@ class FoldersByAccess : public testing::NoFiles {
         changes.push_back(u"write " + path);
     }
     std::int32_t FileOperation(const ShellFileOperation& operation) override {
-        changes.push_back(u"shell " + operation.from);
+        for (const std::u16string& path : operation.from) changes.push_back(u"shell " + path);
         return 0;
     }
 

@@ -246,10 +246,11 @@ void RecordingFileSystem::Sleep(std::uint32_t milliseconds) {
 
 std::int32_t RecordingFileSystem::FileOperation(const ShellFileOperation& operation) {
     operations.push_back(operation);
-    // The lists without their closing NULs, for reading.
-    const auto shown = [](std::u16string list) {
-        while (!list.empty() && list.back() == u'\0') list.pop_back();
-        return list;
+    // The paths of a list, for reading.
+    const auto shown = [](const std::vector<std::u16string>& paths) {
+        std::u16string text;
+        for (const std::u16string& path : paths) text += (text.empty() ? u"" : u" ") + path;
+        return text;
     };
     if (operation.function == kFoCopy) {
         calls.push_back(u"copy " + shown(operation.from) + u" -> " + shown(operation.to));

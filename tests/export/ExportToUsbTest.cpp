@@ -194,8 +194,8 @@ TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountLis
                   u"write " + target + u"orvane.usb"}));
     for (const ShellFileOperation& operation : files->operations) {
         EXPECT_EQ(operation.flags, 272);
-        EXPECT_EQ(operation.from.substr(operation.from.size() - 2), std::u16string(2, u'\0'));
-        EXPECT_EQ(operation.to.substr(operation.to.size() - 2), std::u16string(2, u'\0'));
+        EXPECT_EQ(operation.from.size(), 1u) << "one source per copy";
+        EXPECT_EQ(operation.to.size(), 1u) << "one target per copy";
     }
     EXPECT_EQ(registry->opened, 0) << "Skype beside the program: the registry is not read";
     EXPECT_TRUE(feedback.errors.empty());
@@ -359,7 +359,7 @@ TEST_F(ExportToUsbTest, ExistingFolderAndYesStartsAfresh) {
     const ShellFileOperation& removal = files->operations.front();
     EXPECT_EQ(removal.function, kFoDelete);
     EXPECT_EQ(removal.flags, 276);
-    EXPECT_EQ(removal.from, ExportText() + std::u16string(2, u'\0'));
+    EXPECT_EQ(removal.from, std::vector<std::u16string>{ExportText()});
     EXPECT_TRUE(removal.to.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/mdlAES.h"
+#include "export/GivenFiles.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
 #include "tests/export/ExportTestSupport.h"
@@ -369,6 +370,57 @@ TEST_F(FileSystemTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
     EXPECT_TRUE(FileExists(*files, folder + Sep() + u"export_tests.exe"));
 #else
     EXPECT_TRUE(FileExists(*files, folder + Sep() + u"export_tests"));
+#endif
+}
+
+TEST_F(FileSystemTest, AGivenFileIsReadWholeOrNotAtAll) {
+    const std::string bytes("a\0\r\nb\xff", 6);
+    const std::string large(200000, 'x');  // more than one read's worth
+    WriteFile(temp.path() / "bytes.csv", bytes);
+    WriteFile(temp.path() / "large.csv", large);
+    WriteFile(temp.path() / "empty.csv", "");
+    fs::create_directory(temp.path() / "folder");
+    struct Row {
+        const char* name;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"bytes.csv", bytes},          {"large.csv", large},     {"empty.csv", std::string()},
+        {"missing.csv", std::nullopt}, {"folder", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadGivenFile(In(row.name)), row.expected);
+    }
+}
+
+// The current folder is the test's for the object's life.
+class InCurrentFolder {
+  public:
+    explicit InCurrentFolder(const fs::path& folder) : before_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~InCurrentFolder() { fs::current_path(before_); }
+    InCurrentFolder(const InCurrentFolder&) = delete;
+    InCurrentFolder& operator=(const InCurrentFolder&) = delete;
+
+  private:
+    fs::path before_;
+};
+
+TEST_F(FileSystemTest, AGivenPathIsMadeAbsoluteFromTheCurrentFolder) {
+    const InCurrentFolder current(temp.path());
+    const std::u16string here = Text(fs::current_path().make_preferred());
+    EXPECT_EQ(AbsoluteGivenPath(u"accounts.csv"), here + Sep() + u"accounts.csv");
+    EXPECT_EQ(AbsoluteGivenPath(here + Sep() + u"given"), here + Sep() + u"given")
+        << "an absolute path is left as it is";
+    // The file is read where the relative path leads.
+    WriteFile(temp.path() / "accounts.csv", "login,password\n");
+    EXPECT_EQ(ReadGivenFile(AbsoluteGivenPath(u"accounts.csv")), "login,password\n");
+#ifndef _WIN32
+    // At the root the separator is not doubled.
+    const InCurrentFolder root("/");
+    EXPECT_EQ(AbsoluteGivenPath(u"accounts.csv"), u"/accounts.csv");
 #endif
 }
 

@@ -31,8 +31,8 @@ class LinuxShellOperationTest : public ::testing::Test {
     std::int32_t Copy(const fs::path& from, const std::u16string& to, std::uint16_t flags = 272) {
         ShellFileOperation operation;
         operation.function = kFoCopy;
-        operation.from = Text(from) + std::u16string(2, u'\0');
-        operation.to = to + std::u16string(2, u'\0');
+        operation.from = {Text(from)};
+        operation.to = {to};
         operation.flags = flags;
         return files->FileOperation(operation);
     }
@@ -132,8 +132,8 @@ TEST_F(LinuxShellOperationTest, CopyGoesOnPastWhatFailsAndNamesEachOne) {
     std::vector<LeftOutItem> leftOut;
     ShellFileOperation operation;
     operation.function = kFoCopy;
-    operation.from = Text(root() / "anna") + std::u16string(2, u'\0');
-    operation.to = Text(root() / "out") + u"/" + std::u16string(2, u'\0');
+    operation.from = {Text(root() / "anna")};
+    operation.to = {Text(root() / "out") + u"/"};
     operation.flags = 272;
     operation.leftOut = &leftOut;
 
@@ -171,7 +171,7 @@ TEST_F(LinuxShellOperationTest, DeletionNamesOnlyTheEntryThatStays) {
     std::vector<LeftOutItem> leftOut;
     ShellFileOperation operation;
     operation.function = kFoDelete;
-    operation.from = Text(root() / "Orvane-USB") + std::u16string(2, u'\0');
+    operation.from = {Text(root() / "Orvane-USB")};
     operation.flags = 276;
     operation.leftOut = &leftOut;
 

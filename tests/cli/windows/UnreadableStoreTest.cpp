@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +27,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// Standard output and error kept; input is a pipe holding `input`; files are real.
+// Standard output and error kept; input is a pipe holding `input`.
 class CapturedConsole final : public CommandConsole {
   public:
     explicit CapturedConsole(std::u16string input) : input_(std::move(input)) {}
@@ -40,16 +39,6 @@ class CapturedConsole final : public CommandConsole {
     InputLine ReadInputLine() override {
         if (input_.empty()) return {};
         return {InputLine::Outcome::Read, std::exchange(input_, {})};
-    }
-    std::optional<std::string> ReadWholeFile(const std::u16string& path) override {
-        std::ifstream in(std::filesystem::path(path), std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    std::u16string AbsolutePath(const std::u16string& path) override {
-        return std::filesystem::absolute(std::filesystem::path(path)).u16string();
     }
 
     std::u16string out, err;
