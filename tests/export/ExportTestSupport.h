@@ -18,6 +18,7 @@
 #include "platform/MessageBoxApi.h"
 #include "platform/RegistryApi.h"
 #include "tests/support/CountingRegistry.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -28,9 +29,6 @@ namespace fs = std::filesystem;
 // The path as the program's text, joined with the platform's separator.
 std::u16string Text(const fs::path& path);
 inline std::u16string Sep() { return std::u16string(1, kPathSeparator); }
-
-void WriteFile(const fs::path& path, const std::string& content);
-std::string ReadFile(const fs::path& path);
 
 // Every entry under `folder`, hidden ones included: relative path (with "/") -> "<dir>" for a
 // folder, "<link>" for a symbolic link, otherwise the file's content.

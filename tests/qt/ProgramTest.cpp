@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +29,7 @@
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
 #include "tests/qt/ScenarioRun.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -38,6 +38,7 @@ namespace {
 
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
+using testing::ReadFile;
 
 // The commands that add one account through the dialog.
 std::string Add(const std::string& login, const std::string& password) {
@@ -477,22 +478,18 @@ TEST_F(QtProgramTest, ADamagedStoreIsSetAsideOnlyOnYes) {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     const std::string damaged = "SQLite format 3 but not really\n";
     std::ofstream(file, std::ios::binary) << damaged;
-    const auto contents = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     const std::string question =
         "box Question \"Orvane_Config\" YesNo default=Yes over=none: The file that holds the "
         "saved accounts is damaged. Start with an empty list? The damaged file is kept as " +
         file + ".damaged.";
 
     Expect({"box No"}, {question, "end-process"}, 1);
-    EXPECT_EQ(contents(file), damaged);
+    EXPECT_EQ(ReadFile(file), damaged);
     EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
 
     Expect({"box Yes", "box Ok", "list", "click cmdCancel"},
            {question, kNotice, kEmptyList, "end-process"});
-    EXPECT_EQ(contents(file + ".damaged"), damaged);
+    EXPECT_EQ(ReadFile(file + ".damaged"), damaged);
     EXPECT_EQ(StoredData(), Bytes{0});
 }
 
@@ -505,11 +502,6 @@ TEST_F(QtProgramTest, TheSessionEndingClosesEverythingWithoutAskingOrSaving) {
 // Two windows on one store: the later save would silently replace the earlier one's list.
 // Each case starts a first copy on saved accounts, empties the store behind it (so that any load
 // would write the first-run marker and show the notice), then starts a second copy.
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class OneCopyTest : public QtProgramTest {
   protected:
     void SetUp() override {
@@ -523,12 +515,12 @@ class OneCopyTest : public QtProgramTest {
     // Leaves the store as a first start finds it: a copy that read it would write.
     void EmptyTheStoreBehindTheWindow() {
         store.registry().DeleteKey(kCurrentUser, kSettingsKey);
-        before = FileBytes(storeFile);
+        before = ReadFile(storeFile);
         ASSERT_FALSE(before.empty());
     }
 
     void ExpectStoreUntouched() {
-        EXPECT_EQ(FileBytes(storeFile), before) << "the second start touched the store";
+        EXPECT_EQ(ReadFile(storeFile), before) << "the second start touched the store";
     }
 
     testing::TempFolder folder;
@@ -556,7 +548,7 @@ TEST_F(OneCopyTest, ASecondStartDuringTheFirstsNoticeEndsQuietly) {
     testing::ScenarioProcess first(ORVANE_QT_SCENARIO,
                                    {"look", "wait " + Go(), "box Ok", "list", "click cmdCancel"});
     ASSERT_TRUE(first.WaitForLine(kNotice));
-    before = FileBytes(storeFile);
+    before = ReadFile(storeFile);
 
     Expect({"box Ok", "list", "click cmdCancel"}, {"main-window-closed"});
     ExpectStoreUntouched();
