@@ -12,7 +12,7 @@
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
 #include "store/AccountTable.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 #include "tests/support/NoFiles.h"
 
 namespace orvane::testing {
@@ -137,8 +137,8 @@ class ExportLinksTest : public ::testing::Test {
     std::vector<fs::path> links;
     std::unique_ptr<TestStore> store;
     std::unique_ptr<FileSystemApi> files;
-    RecordingMessages messages;
-    ScriptedChooser chooser;  // the program's folder can be written: never asked
+    ScriptedMessages messages{MessageAnswer::No};
+    ScriptedChooser chooser{ChosenFolder{}};  // the program's folder can be written: never asked
 };
 
 // A link made for a case: at a place inside a folder, to a folder or a file outside it or above

@@ -10,7 +10,7 @@
 #include "crypto/mdlAES.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 #ifndef _WIN32
 #include "platform/linux/Utf8.h"

@@ -13,7 +13,7 @@
 
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 namespace orvane::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/qt/QtShellFeedback.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 namespace orvane::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Real temporary trees, and observers of the export's calls, for the export's tests.
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -220,10 +220,6 @@ ShownMessage ClosingMessage(const std::u16string& exportFolder) {
             MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
 }
 
-void PrintTo(const ShownMessage& message, std::ostream* out) {
-    *out << "\"" << fs::path(message.title).string() << "\": " << fs::path(message.text).string();
-}
-
 void RecordingFileSystem::Sleep(std::uint32_t milliseconds) {
     const std::string number = std::to_string(milliseconds);
     calls.push_back(u"sleep " + std::u16string(number.begin(), number.end()));
@@ -243,16 +239,6 @@ std::int32_t RecordingFileSystem::FileOperation(const ShellFileOperation& operat
         calls.push_back(u"delete " + shown(operation.from));
     }
     return real_.FileOperation(operation);
-}
-
-MessageAnswer RecordingMessages::ShowMessage(const std::u16string& text, MessageIcon icon,
-                                             MessageButtons buttons, const std::u16string& title) {
-    shown.push_back(ShownMessage{text, icon, buttons, title});
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-    if (answers.empty()) return MessageAnswer::No;
-    const MessageAnswer answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
 }
 
 void RecordingFeedback::ProgressBegin(const std::u16string& caption, std::uint64_t total) {

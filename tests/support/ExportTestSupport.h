@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,11 +13,10 @@
 #include "export/FileSystemApi.h"
 #include "export/PathSeparator.h"
 #include "export/ShellFeedback.h"
-#include "platform/FolderChooserApi.h"
-#include "platform/MessageBoxApi.h"
 #include "platform/RegistryApi.h"
 #include "tests/support/CountingRegistry.h"
 #include "tests/support/FileContent.h"
+#include "tests/support/ScriptedAnswers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -111,47 +109,10 @@ class RecordingFileSystem : public FileSystemApi {
     FileSystemApi& real_;
 };
 
-struct ShownMessage {
-    std::u16string text;
-    MessageIcon icon;
-    MessageButtons buttons;
-    std::u16string title;
-    bool operator==(const ShownMessage&) const = default;
-};
-
-// The title and text, readable in a failure's report.
-void PrintTo(const ShownMessage& message, std::ostream* out);
-
 // The export's question about an old export folder and its closing message, as they name
 // `exportFolder` (the folder Orvane-USB itself).
 ShownMessage ExistingFolderQuestion(const std::u16string& exportFolder);
 ShownMessage ClosingMessage(const std::u16string& exportFolder);
-
-// Message boxes answered from a list, each recorded.
-class RecordingMessages : public MessageBoxApi {
-  public:
-    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
-                              const std::u16string& title) override;
-
-    std::vector<MessageAnswer> answers;  // for Yes/No boxes, in order; No once they run out
-    std::vector<ShownMessage> shown;
-};
-
-// The user in the folder chooser: answers from a list (Cancel once it runs out), and remembers
-// each chooser's title and start folder.
-class ScriptedChooser : public FolderChooserApi {
-  public:
-    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override {
-        shown.push_back(title + u" @ " + start);
-        if (answers.empty()) return {ChosenFolder::Outcome::Cancelled, {}};
-        const ChosenFolder answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<ChosenFolder> answers;
-    std::vector<std::u16string> shown;  // "<title> @ <start>"
-};
 
 #ifndef _WIN32
 // Makes `folder` read-only for everybody, the administrator included, for the object's life:
