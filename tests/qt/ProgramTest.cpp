@@ -84,6 +84,14 @@ class QtProgramTest : public ::testing::Test {
     }
     std::u16string StoredText() { return DecryptText(StoredData(), GetPassPhrase()); }
 
+    // Leaves the account table in the store as an earlier run's save would, and empties it.
+    void StoreTheTable() {
+        RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                       EncryptText(BuildAccountText(), GetPassPhrase()));
+        ResetAccountTable();
+    }
+
     testing::RuntimeFolder runtime;
     testing::TestStore store{testing::SettingsKeys()};
 };
@@ -143,10 +151,7 @@ TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsT
         AppendAccount(std::u16string(login, login + 8), u"pw");
     }
     AppendAccount(u"acct0000", u"later");
-    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
-    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
-                   EncryptText(BuildAccountText(), GetPassPhrase()));
-    ResetAccountTable();
+    StoreTheTable();
     std::string all = "ACCT0000|acct0000";  // equal without regard to case: table order
     std::string afterDelete = "acct0000";
     for (std::size_t n = 1; n < logins.size(); ++n) {
@@ -170,10 +175,7 @@ TEST_F(QtProgramTest, AFewHundredAccountsKeepTheActedOnAccountSelectedAndInView)
         if (i == 10) AppendAccount(u"twin", u"first");
     }
     AppendAccount(u"Twin", u"second");
-    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
-    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
-                   EncryptText(BuildAccountText(), GetPassPhrase()));
-    ResetAccountTable();
+    StoreTheTable();
     std::string all = "twin|Twin";  // equal without regard to case: table order
     std::string last = "aaa|Twin";
     for (int i = 0; i < 300; ++i) {
