@@ -29,6 +29,7 @@
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
 #include "tests/qt/ScenarioRun.h"
+#include "tests/support/BindMount.h"
 #include "tests/support/FileContent.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
@@ -589,27 +590,6 @@ TEST_F(OneCopyTest, AKilledCopyLeavesNothingThatBlocksTheNextStart) {
     Expect({"list", "click cmdCancel"}, {List("alice"), "end-process"});
 }
 
-// A folder bound at another place for as long as this lives (the tests run as root).
-class BindMount {
-  public:
-    BindMount(const std::filesystem::path& from, const std::filesystem::path& at) : at_(at) {
-        mounted_ = std::system(
-                       ("mount --bind '" + from.string() + "' '" + at.string() + "'").c_str()) == 0;
-    }
-    ~BindMount() {
-        if (mounted_ && std::system(("umount '" + at_.string() + "'").c_str()) != 0) {
-            ADD_FAILURE() << "could not unmount " << at_;
-        }
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-    bool mounted() const { return mounted_; }
-
-  private:
-    std::filesystem::path at_;
-    bool mounted_ = false;
-};
-
 // The lock is the store file's, found by the file its path reaches: another file may have a
 // window of its own, while the same file reached through a link, a roundabout path, a hard link
 // or a bind mount may not.
@@ -617,8 +597,8 @@ TEST_F(OneCopyTest, OnlyTheSameStoreFileCountsAsOpen) {
     testing::TempFolder other, bound;
     std::filesystem::create_symlink(storeFile, other / "link.db");
     std::filesystem::create_hard_link(storeFile, other / "hard.db");
-    const BindMount mount(std::filesystem::path(storeFile).parent_path(), bound.path());
-    ASSERT_TRUE(mount.mounted());
+    const testing::BindMount mount(std::filesystem::path(storeFile).parent_path(), bound.path());
+    ASSERT_EQ(mount.failure(), "");
     const std::filesystem::path file(storeFile);
     const std::string roundabout =
         (file.parent_path() / ".." / file.parent_path().filename() / "." / file.filename())

@@ -7,12 +7,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #endif
 
 namespace orvane::testing {
@@ -250,24 +244,5 @@ bool RecordingFeedback::ProgressAdvance(std::uint64_t done) {
     advances.push_back(done);
     return done < stopAfter;
 }
-
-#ifndef _WIN32
-ReadOnlyFolder::ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
-    // Bound onto itself, then made read-only: a second step, since the first ignores MS_RDONLY.
-    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        failure_ = std::string("cannot mount here (") + std::strerror(errno) +
-                   "): the test needs root, or CAP_SYS_ADMIN in its namespace";
-        return;
-    }
-    mounted_ = true;
-    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        failure_ = std::string("cannot make the bind mount read-only: ") + std::strerror(errno);
-    }
-}
-
-ReadOnlyFolder::~ReadOnlyFolder() {
-    if (mounted_ && ::umount2(folder_.c_str(), 0) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
-}
-#endif
 
 }  // namespace orvane::testing

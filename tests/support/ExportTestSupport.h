@@ -14,6 +14,9 @@
 #include "export/PathSeparator.h"
 #include "export/ShellFeedback.h"
 #include "platform/RegistryApi.h"
+#ifndef _WIN32
+#include "tests/support/BindMount.h"
+#endif
 #include "tests/support/CountingRegistry.h"
 #include "tests/support/FileContent.h"
 #include "tests/support/ScriptedAnswers.h"
@@ -113,27 +116,6 @@ class RecordingFileSystem : public FileSystemApi {
 // `exportFolder` (the folder Orvane-USB itself).
 ShownMessage ExistingFolderQuestion(const std::u16string& exportFolder);
 ShownMessage ClosingMessage(const std::u16string& exportFolder);
-
-#ifndef _WIN32
-// Makes `folder` read-only for everybody, the administrator included, for the object's life:
-// a read-only bind mount of the folder onto itself, where the test may mount. A folder's
-// modes would not do, since the tests run as root. Unmounted however the test ends.
-class ReadOnlyFolder {
-  public:
-    explicit ReadOnlyFolder(const fs::path& folder);
-    ~ReadOnlyFolder();
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    // Empty when the folder is read-only now; otherwise why it could not be made so, for a skip.
-    const std::string& failure() const { return failure_; }
-
-  private:
-    fs::path folder_;
-    bool mounted_ = false;
-    std::string failure_;
-};
-#endif
 
 // Stands in for the progress and error windows; remembers what they were asked to show.
 class RecordingFeedback : public ShellFeedback {

@@ -16,6 +16,7 @@
 #include "store/StoredSettings.h"
 #include "tests/cli/linux/ProgramRun.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/BindMount.h"
 #include "tests/support/FileContent.h"
 #include "tests/support/TestStore.h"
 
@@ -413,34 +414,6 @@ TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
     ::unsetenv("APPDATA");
 }
 
-// A folder made read-only where it is, for as long as this lives: root, which the tests run as,
-// may write whatever a file's mode says, but not into a read-only mount.
-class ReadOnlyMount {
-  public:
-    explicit ReadOnlyMount(const std::filesystem::path& folder) : folder_(folder) {
-        const std::string quoted = "'" + folder.string() + "'";
-        mounted_ = std::system(("mount --bind " + quoted + " " + quoted).c_str()) == 0;
-        if (mounted_) {
-            readOnly_ =
-                std::system(("mount -o remount,bind,ro " + quoted + " 2>/dev/null").c_str()) == 0;
-        }
-    }
-    ~ReadOnlyMount() {
-        if (mounted_ && std::system(("umount '" + folder_.string() + "'").c_str()) != 0) {
-            ADD_FAILURE() << "could not unmount " << folder_;
-        }
-    }
-    ReadOnlyMount(const ReadOnlyMount&) = delete;
-    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
-
-    bool readOnly() const { return readOnly_; }
-
-  private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-    bool readOnly_ = false;
-};
-
 // The commands that only read need no write lock: they work on a store that may not be written,
 // and the ones that write say that they may not change it.
 TEST_F(CommandTest, AStoreThatMayNotBeWrittenIsReadAndNamedWhenAChangeIsAsked) {
@@ -453,8 +426,9 @@ TEST_F(CommandTest, AStoreThatMayNotBeWrittenIsReadAndNamedWhenAChangeIsAsked) {
     ::setenv("APPDATA", appData.path().c_str(), 1);
     const std::string before = ReadFile(StoreFile());
     {
-        const ReadOnlyMount mount(StoreFile().parent_path());
-        if (!mount.readOnly()) GTEST_SKIP() << "no read-only mount here";
+        const testing::ReadOnlyFolder mount(StoreFile().parent_path());
+        if (!mount.failure().empty())
+            GTEST_SKIP() << "no read-only mount here: " << mount.failure();
 
         const ProgramRun listed = RunProgram({"list"});
         EXPECT_EQ(listed.status, 0) << listed.err;
