@@ -21,12 +21,6 @@ namespace {
 
 class FileSystemTest : public ::testing::Test {
   protected:
-    FileSystemTest() {
-        PlatformFileSystemOptions options;
-        options.feedback = &feedback;
-        files = OpenPlatformFileSystem(options);
-    }
-
     // `relative` written with "/", given with the platform's separator.
     std::u16string In(const std::string& relative) const {
         return Text((temp.path() / relative).make_preferred());
@@ -34,7 +28,7 @@ class FileSystemTest : public ::testing::Test {
 
     TempFolder temp;
     RecordingFeedback feedback;
-    std::unique_ptr<FileSystemApi> files;
+    std::unique_ptr<FileSystemApi> files = OpenRealFiles(feedback);
 };
 
 #ifdef _WIN32

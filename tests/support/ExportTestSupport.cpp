@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "export/PlatformFileSystem.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -82,6 +84,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 }
 
 #endif
+
+std::unique_ptr<FileSystemApi> OpenRealFiles(ShellFeedback& feedback) {
+    PlatformFileSystemOptions options;
+    options.feedback = &feedback;
+    return OpenPlatformFileSystem(options);
+}
 
 void SetVariable(const char* name, const std::u16string& value) {
 #ifdef _WIN32

@@ -35,6 +35,10 @@ inline std::u16string Sep() { return std::u16string(1, kPathSeparator); }
 // folder, "<link>" for a symbolic link, otherwise the file's content.
 std::map<std::string, std::string> Snapshot(const fs::path& folder);
 
+// The platform's real file system with its defaults, telling `feedback` of its copies' progress
+// and failures.
+std::unique_ptr<FileSystemApi> OpenRealFiles(ShellFeedback& feedback);
+
 // Sets or removes a variable of this process's environment.
 void SetVariable(const char* name, const std::u16string& value);
 void UnsetVariable(const char* name);
