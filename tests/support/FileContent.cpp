@@ -5,6 +5,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace orvane::testing {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -20,5 +24,12 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
+
+#ifndef _WIN32
+unsigned Mode(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+#endif
 
 }  // namespace orvane::testing

@@ -1,4 +1,5 @@
-// A real file's whole content, read or written at once, for tests that look at files on disk.
+// A real file's whole content, read or written at once, and its mode, for tests that look at
+// files on disk.
 #pragma once
 
 #include <filesystem>
@@ -14,5 +15,10 @@ std::string ReadFile(const std::filesystem::path& path);
 // Replaces the file's bytes with `bytes`, making the folders above it first. Throws
 // std::runtime_error when it cannot be written.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+#ifndef _WIN32
+// The file's permission bits (07777), following a link; 0 when it cannot be looked at.
+unsigned Mode(const std::filesystem::path& path);
+#endif
 
 }  // namespace orvane::testing

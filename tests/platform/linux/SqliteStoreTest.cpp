@@ -31,16 +31,12 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Mode;
 using testing::ReadFile;
 using testing::WriteFile;
 using namespace std::string_literals;
 
 const std::u16string kSettingsKey = u"Software\\Orvane";
-
-unsigned Mode(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 // Sets or unsets an environment variable for one test, restoring it afterwards.
 class ScopedVariable {

@@ -36,6 +36,7 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Mode;
 using testing::ReadFile;
 using testing::WriteFile;
 using namespace std::string_literals;
@@ -43,11 +44,6 @@ using testing::ScriptedToolkit;
 using testing::ShownMessage;
 
 const std::u16string kAccounts = u"OVanna\0pa\0\0bob\0pb\0\0cleo\0pc\0\0"s;
-
-unsigned Mode(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 void Exec(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
