@@ -20,7 +20,7 @@
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
 #include "store/AccountTable.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 namespace orvane::testing {
 namespace {
@@ -112,7 +112,7 @@ class ExportFolderSwapTest : public ::testing::TestWithParam<SwapCase> {
         options.programFolder = Text(program) + Sep();
         const std::unique_ptr<FileSystemApi> real = OpenPlatformFileSystem(options);
         PausingFiles files(*real, pause);
-        RecordingMessages messages;
+        ScriptedMessages messages{MessageAnswer::No};
         ExportToUsbIn(files, store->registry(), messages, Text(base), false);
         if (messages.shown.empty()) return kOther;
         if (messages.shown.back() == ClosingMessage(Text(ExportFolder()))) return kClosed;

@@ -12,7 +12,7 @@
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
 #include "store/AccountTable.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 #include "tests/support/NoFiles.h"
 
 namespace orvane::testing {
@@ -128,6 +128,12 @@ class ExportLinksTest : public ::testing::Test {
         return entries;
     }
 
+    // The old export's question, `profiles` exported afresh, and nothing else said.
+    void ExpectAFreshExportOf(const std::vector<std::string>& profiles) const {
+        EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
+        EXPECT_EQ(ExportedEntries(), FreshExport(profiles));
+    }
+
     TempFolder temp;
     fs::path program = temp.path() / "program";
     fs::path skypeData = temp.path() / "appdata" / "Skype";
@@ -137,8 +143,8 @@ class ExportLinksTest : public ::testing::Test {
     std::vector<fs::path> links;
     std::unique_ptr<TestStore> store;
     std::unique_ptr<FileSystemApi> files;
-    RecordingMessages messages;
-    ScriptedChooser chooser;  // the program's folder can be written: never asked
+    ScriptedMessages messages{MessageAnswer::No};
+    ScriptedChooser chooser{ChosenFolder{}};  // the program's folder can be written: never asked
 };
 
 // A link made for a case: at a place inside a folder, to a folder or a file outside it or above
@@ -182,8 +188,7 @@ TEST_P(OldExportLinkTest, YesRemovesTheLinkAsALinkNeverWhatItPointsTo) {
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     EXPECT_FALSE(fs::exists(ExportFolder() / "old" / "stale.txt"));
     if (LinksRemovableAsLinks()) {
-        EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
-        EXPECT_EQ(ExportedEntries(), FreshExport({"anna"}));
+        ExpectAFreshExportOf({"anna"});
     } else {
         // Wine opens what a Unix link points to: the link is left as it is, and named.
         EXPECT_EQ(messages.shown,
@@ -218,8 +223,7 @@ TEST_F(ExportLinksTest, ALinkLeftWhereAProfileGoesIsNeverCopiedThrough) {
 
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     if (LinksRemovableAsLinks()) {
-        EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
-        EXPECT_EQ(ExportedEntries(), FreshExport({"anna"}));
+        ExpectAFreshExportOf({"anna"});
     } else {
         EXPECT_EQ(
             messages.shown,
@@ -242,8 +246,7 @@ TEST_F(ExportLinksTest, AnOldExportThatIsALinkIsRemovedAsALinkOrNothingIsWritten
 
     EXPECT_EQ(Snapshot(outside), outsideBefore) << "nothing removed there, nothing written";
     if (LinksRemovableAsLinks()) {
-        EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{Question(), Closing()}));
-        EXPECT_EQ(ExportedEntries(), FreshExport({"anna"}));
+        ExpectAFreshExportOf({"anna"});
     } else {
         EXPECT_EQ(messages.shown,
                   (std::vector<ShownMessage>{

@@ -15,8 +15,8 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "tests/crypto/RijndaelReference.h"
-#include "tests/export/ExportTestSupport.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/ExportTestSupport.h"
 
 #ifndef _WIN32
 #include "platform/linux/Utf8.h"
@@ -160,8 +160,8 @@ class ExportToUsbTest : public ::testing::Test {
     RecordingFeedback feedback;
     std::unique_ptr<FileSystemApi> real;
     std::unique_ptr<RecordingFileSystem> files;
-    RecordingMessages messages;
-    ScriptedChooser chooser;
+    ScriptedMessages messages{MessageAnswer::No};
+    ScriptedChooser chooser{ChosenFolder{}};
 };
 
 TEST_F(ExportToUsbTest, FreshExportCopiesEverythingInOrderAndWritesTheAccountList) {
@@ -227,7 +227,8 @@ TEST_F(ExportToUsbTest, AChosenFolderTakesTheProgramFolderPlaceInEveryPathAndMes
     Run();
 
     const std::u16string exported = Text(chosen) + Sep() + u"Orvane-USB";
-    EXPECT_EQ(chooser.shown, std::vector<std::u16string>{u"Where should Orvane-USB be made? @ "});
+    EXPECT_EQ(chooser.shown,
+              (std::vector<ShownChooser>{{u"Where should Orvane-USB be made?", u"", 0}}));
     EXPECT_EQ(
         messages.shown,
         (std::vector<ShownMessage>{

@@ -11,7 +11,7 @@
 #include "export/GivenFiles.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 #ifndef _WIN32
 #include "platform/linux/Utf8.h"
@@ -22,12 +22,6 @@ namespace {
 
 class FileSystemTest : public ::testing::Test {
   protected:
-    FileSystemTest() {
-        PlatformFileSystemOptions options;
-        options.feedback = &feedback;
-        files = OpenPlatformFileSystem(options);
-    }
-
     // `relative` written with "/", given with the platform's separator.
     std::u16string In(const std::string& relative) const {
         return Text((temp.path() / relative).make_preferred());
@@ -35,7 +29,7 @@ class FileSystemTest : public ::testing::Test {
 
     TempFolder temp;
     RecordingFeedback feedback;
-    std::unique_ptr<FileSystemApi> files;
+    std::unique_ptr<FileSystemApi> files = OpenRealFiles(feedback);
 };
 
 #ifdef _WIN32

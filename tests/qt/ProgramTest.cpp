@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +29,8 @@
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
 #include "tests/qt/ScenarioRun.h"
+#include "tests/support/BindMount.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -38,6 +39,7 @@ namespace {
 
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
+using testing::ReadFile;
 
 // The commands that add one account through the dialog.
 std::string Add(const std::string& login, const std::string& password) {
@@ -82,6 +84,14 @@ class QtProgramTest : public ::testing::Test {
         return RegReadBinary(*store.Reopen(), kCurrentUser, kSettingsKey, u"Data", {});
     }
     std::u16string StoredText() { return DecryptText(StoredData(), GetPassPhrase()); }
+
+    // Leaves the account table in the store as an earlier run's save would, and empties it.
+    void StoreTheTable() {
+        RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
+                       EncryptText(BuildAccountText(), GetPassPhrase()));
+        ResetAccountTable();
+    }
 
     testing::RuntimeFolder runtime;
     testing::TestStore store{testing::SettingsKeys()};
@@ -142,10 +152,7 @@ TEST_F(QtProgramTest, AFewThousandSavedAccountsAreListedInOrderAndDeleteRefillsT
         AppendAccount(std::u16string(login, login + 8), u"pw");
     }
     AppendAccount(u"acct0000", u"later");
-    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
-    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
-                   EncryptText(BuildAccountText(), GetPassPhrase()));
-    ResetAccountTable();
+    StoreTheTable();
     std::string all = "ACCT0000|acct0000";  // equal without regard to case: table order
     std::string afterDelete = "acct0000";
     for (std::size_t n = 1; n < logins.size(); ++n) {
@@ -169,10 +176,7 @@ TEST_F(QtProgramTest, AFewHundredAccountsKeepTheActedOnAccountSelectedAndInView)
         if (i == 10) AppendAccount(u"twin", u"first");
     }
     AppendAccount(u"Twin", u"second");
-    RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
-    RegWriteBinary(store.registry(), kCurrentUser, kSettingsKey, u"Data",
-                   EncryptText(BuildAccountText(), GetPassPhrase()));
-    ResetAccountTable();
+    StoreTheTable();
     std::string all = "twin|Twin";  // equal without regard to case: table order
     std::string last = "aaa|Twin";
     for (int i = 0; i < 300; ++i) {
@@ -477,22 +481,18 @@ TEST_F(QtProgramTest, ADamagedStoreIsSetAsideOnlyOnYes) {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     const std::string damaged = "SQLite format 3 but not really\n";
     std::ofstream(file, std::ios::binary) << damaged;
-    const auto contents = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     const std::string question =
         "box Question \"Orvane_Config\" YesNo default=Yes over=none: The file that holds the "
         "saved accounts is damaged. Start with an empty list? The damaged file is kept as " +
         file + ".damaged.";
 
     Expect({"box No"}, {question, "end-process"}, 1);
-    EXPECT_EQ(contents(file), damaged);
+    EXPECT_EQ(ReadFile(file), damaged);
     EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
 
     Expect({"box Yes", "box Ok", "list", "click cmdCancel"},
            {question, kNotice, kEmptyList, "end-process"});
-    EXPECT_EQ(contents(file + ".damaged"), damaged);
+    EXPECT_EQ(ReadFile(file + ".damaged"), damaged);
     EXPECT_EQ(StoredData(), Bytes{0});
 }
 
@@ -505,11 +505,6 @@ TEST_F(QtProgramTest, TheSessionEndingClosesEverythingWithoutAskingOrSaving) {
 // Two windows on one store: the later save would silently replace the earlier one's list.
 // Each case starts a first copy on saved accounts, empties the store behind it (so that any load
 // would write the first-run marker and show the notice), then starts a second copy.
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class OneCopyTest : public QtProgramTest {
   protected:
     void SetUp() override {
@@ -523,12 +518,12 @@ class OneCopyTest : public QtProgramTest {
     // Leaves the store as a first start finds it: a copy that read it would write.
     void EmptyTheStoreBehindTheWindow() {
         store.registry().DeleteKey(kCurrentUser, kSettingsKey);
-        before = FileBytes(storeFile);
+        before = ReadFile(storeFile);
         ASSERT_FALSE(before.empty());
     }
 
     void ExpectStoreUntouched() {
-        EXPECT_EQ(FileBytes(storeFile), before) << "the second start touched the store";
+        EXPECT_EQ(ReadFile(storeFile), before) << "the second start touched the store";
     }
 
     testing::TempFolder folder;
@@ -556,7 +551,7 @@ TEST_F(OneCopyTest, ASecondStartDuringTheFirstsNoticeEndsQuietly) {
     testing::ScenarioProcess first(ORVANE_QT_SCENARIO,
                                    {"look", "wait " + Go(), "box Ok", "list", "click cmdCancel"});
     ASSERT_TRUE(first.WaitForLine(kNotice));
-    before = FileBytes(storeFile);
+    before = ReadFile(storeFile);
 
     Expect({"box Ok", "list", "click cmdCancel"}, {"main-window-closed"});
     ExpectStoreUntouched();
@@ -595,27 +590,6 @@ TEST_F(OneCopyTest, AKilledCopyLeavesNothingThatBlocksTheNextStart) {
     Expect({"list", "click cmdCancel"}, {List("alice"), "end-process"});
 }
 
-// A folder bound at another place for as long as this lives (the tests run as root).
-class BindMount {
-  public:
-    BindMount(const std::filesystem::path& from, const std::filesystem::path& at) : at_(at) {
-        mounted_ = std::system(
-                       ("mount --bind '" + from.string() + "' '" + at.string() + "'").c_str()) == 0;
-    }
-    ~BindMount() {
-        if (mounted_ && std::system(("umount '" + at_.string() + "'").c_str()) != 0) {
-            ADD_FAILURE() << "could not unmount " << at_;
-        }
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-    bool mounted() const { return mounted_; }
-
-  private:
-    std::filesystem::path at_;
-    bool mounted_ = false;
-};
-
 // The lock is the store file's, found by the file its path reaches: another file may have a
 // window of its own, while the same file reached through a link, a roundabout path, a hard link
 // or a bind mount may not.
@@ -623,8 +597,8 @@ TEST_F(OneCopyTest, OnlyTheSameStoreFileCountsAsOpen) {
     testing::TempFolder other, bound;
     std::filesystem::create_symlink(storeFile, other / "link.db");
     std::filesystem::create_hard_link(storeFile, other / "hard.db");
-    const BindMount mount(std::filesystem::path(storeFile).parent_path(), bound.path());
-    ASSERT_TRUE(mount.mounted());
+    const testing::BindMount mount(std::filesystem::path(storeFile).parent_path(), bound.path());
+    ASSERT_EQ(mount.failure(), "");
     const std::filesystem::path file(storeFile);
     const std::string roundabout =
         (file.parent_path() / ".." / file.parent_path().filename() / "." / file.filename())

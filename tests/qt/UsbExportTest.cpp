@@ -17,9 +17,9 @@
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
-#include "tests/export/ExportTestSupport.h"
 #include "tests/qt/ScenarioRun.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/ExportTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 

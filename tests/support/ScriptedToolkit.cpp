@@ -97,23 +97,4 @@ void ScriptedToolkit::OpenWebPage(Form&, const std::u16string& address) {
     openedPages.push_back(address);
 }
 
-MessageAnswer ScriptedToolkit::ShowMessage(const std::u16string& text, MessageIcon icon,
-                                           MessageButtons buttons, const std::u16string& title) {
-    messages.push_back({text, icon, buttons, title});
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-    if (answers.empty()) throw std::logic_error("a question the test did not expect");
-    const MessageAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
-ChosenFolder ScriptedToolkit::ChooseFolder(const std::u16string& title,
-                                           const std::u16string& start) {
-    choosers.push_back({title, start, messages.size()});
-    if (folders.empty()) throw std::logic_error("a folder chooser the test did not expect");
-    const ChosenFolder answer = folders.front();
-    folders.pop_front();
-    return answer;
-}
-
 }  // namespace orvane::testing

@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "app/Toolkit.h"
+#include "tests/support/ScriptedAnswers.h"
 
 namespace orvane::testing {
 
 // Thrown where the real toolkit would end the process.
 struct ProcessEnded {
     int exitStatus = 0;
-};
-
-struct ShownMessage {
-    std::u16string text;
-    MessageIcon icon;
-    MessageButtons buttons;
-    std::u16string title;
-
-    bool operator==(const ShownMessage&) const = default;
-};
-
-// A folder chooser as it was shown.
-struct ShownChooser {
-    std::u16string title;
-    std::u16string start;
-    std::size_t messagesBefore;  // how many message boxes had been shown when it opened
-
-    bool operator==(const ShownChooser&) const = default;
 };
 
 class ScriptedForm : public Form {
@@ -83,20 +66,31 @@ class ScriptedToolkit : public Toolkit {
     // What the user does inside the next modal window, after its Load has run.
     using DialogScript = std::function<void(ScriptedForm& dialog, FormHandler& handler)>;
 
+    ScriptedToolkit() = default;
+    ScriptedToolkit(const ScriptedToolkit&) = delete;
+    ScriptedToolkit& operator=(const ScriptedToolkit&) = delete;
+
     int RunMainForm(const FormDescription& description, FormHandler& handler) override;
     void ShowModal(const FormDescription& description, FormHandler& handler, Form& owner) override;
     void OpenWebPage(Form& owner, const std::u16string& address) override;
     MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
-                              const std::u16string& title) override;
-    // Answers from `folders`, in order; a chooser the test did not expect throws.
-    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override;
+                              const std::u16string& title) override {
+        return boxes.ShowMessage(text, icon, buttons, title);
+    }
+    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override {
+        return chooser.ChooseFolder(title, start);
+    }
     [[noreturn]] void EndProcess(int exitStatus) override { throw ProcessEnded{exitStatus}; }
 
-    std::deque<MessageAnswer> answers;  // taken in order by Yes/No boxes; OK boxes take none
+    // A question or a folder chooser the test did not script throws.
+    ScriptedMessages boxes;
+    ScriptedChooser chooser{std::nullopt, &boxes};
+    // Their scripts and records, by the names the windows' tests use.
+    std::deque<MessageAnswer>& answers = boxes.answers;  // Yes/No boxes take them; OK boxes none
+    std::vector<ShownMessage>& messages = boxes.shown;
+    std::deque<ChosenFolder>& folders = chooser.answers;  // what the user does in each chooser
+    std::vector<ShownChooser>& choosers = chooser.shown;
     std::deque<DialogScript> dialogs;
-    std::deque<ChosenFolder> folders;  // what the user does in each folder chooser
-    std::vector<ShownChooser> choosers;
-    std::vector<ShownMessage> messages;
     std::vector<std::u16string> openedPages;
     std::vector<std::u16string> dialogCaptions;
 };

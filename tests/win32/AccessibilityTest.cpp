@@ -126,6 +126,23 @@ const SeenControl& Named(const std::vector<SeenControl>& controls, std::string_v
     return none;
 }
 
+// A control as a screen reader should read it: its name, role and keyboard shortcut.
+struct ReadAs {
+    const char* control;
+    const wchar_t* name;
+    long role;
+    const wchar_t* shortcut;
+};
+
+void ExpectReadAs(const std::vector<SeenControl>& controls, const std::vector<ReadAs>& expected) {
+    for (const ReadAs& e : expected) {
+        const SeenControl& seen = Named(controls, e.control);
+        EXPECT_EQ(seen.accessibleName, e.name) << e.control;
+        EXPECT_EQ(seen.role, e.role) << e.control;
+        EXPECT_EQ(seen.shortcut, e.shortcut) << e.control;
+    }
+}
+
 // What must hold in every window: each tab stop has a name, and no two share a shortcut (a box
 // has its label's, which takes no focus itself).
 void ExpectNamedWithUniqueShortcuts(const std::vector<SeenControl>& controls) {
@@ -164,13 +181,7 @@ TEST_F(AccessibilityTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswords
     const std::vector<SeenControl> window = LookAtWindow(main);
     SCOPED_TRACE(Describe(window));
     ExpectNamedWithUniqueShortcuts(window);
-    struct Expected {
-        const char* control;
-        const wchar_t* name;
-        long role;
-        const wchar_t* shortcut;
-    };
-    const Expected mainControls[] = {
+    const std::vector<ReadAs> mainControls = {
         {"Picture1", L"Orvane website", ROLE_SYSTEM_LINK, L""},
         {"lst", L"Following accounts are stored", ROLE_SYSTEM_LIST, L"Alt+F"},
         {"cmdAdd", L"Add", ROLE_SYSTEM_PUSHBUTTON, L"Alt+A"},
@@ -180,12 +191,9 @@ TEST_F(AccessibilityTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswords
         {"cmdCancel", L"Cancel", ROLE_SYSTEM_PUSHBUTTON, L"Alt+C"},
         {"Command1", L"USB Export", ROLE_SYSTEM_PUSHBUTTON, L"Alt+U"},
     };
-    for (const Expected& e : mainControls) {
-        const SeenControl& seen = Named(window, e.control);
-        EXPECT_EQ(seen.accessibleName, e.name) << e.control;
-        EXPECT_EQ(seen.role, e.role) << e.control;
-        EXPECT_EQ(seen.shortcut, e.shortcut) << e.control;
-        EXPECT_TRUE(seen.state & STATE_SYSTEM_FOCUSABLE) << e.control;
+    ExpectReadAs(window, mainControls);
+    for (const ReadAs& e : mainControls) {
+        EXPECT_TRUE(Named(window, e.control).state & STATE_SYSTEM_FOCUSABLE) << e.control;
     }
     // The items read as their logins, the selected one as selected.
     const SeenControl& list = Named(window, "lst");
@@ -202,19 +210,14 @@ TEST_F(AccessibilityTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswords
     const std::vector<SeenControl> boxes = LookAtWindow(dialog);
     SCOPED_TRACE(Describe(boxes));
     ExpectNamedWithUniqueShortcuts(boxes);
-    const Expected dialogControls[] = {
+    const std::vector<ReadAs> dialogControls = {
         {"txtuser", L"Login", ROLE_SYSTEM_TEXT, L"Alt+L"},
         {"txtpass", L"Password", ROLE_SYSTEM_TEXT, L"Alt+P"},
         {"txtpass2", L"Retype Password", ROLE_SYSTEM_TEXT, L"Alt+R"},
         {"Command1", L"Cancel", ROLE_SYSTEM_PUSHBUTTON, L""},
         {"Command2", L"OK", ROLE_SYSTEM_PUSHBUTTON, L""},
     };
-    for (const Expected& e : dialogControls) {
-        const SeenControl& seen = Named(boxes, e.control);
-        EXPECT_EQ(seen.accessibleName, e.name) << e.control;
-        EXPECT_EQ(seen.role, e.role) << e.control;
-        EXPECT_EQ(seen.shortcut, e.shortcut) << e.control;
-    }
+    ExpectReadAs(boxes, dialogControls);
     EXPECT_TRUE(Named(boxes, "Command2").state & STATE_SYSTEM_DEFAULT) << "OK is the default";
     // The password boxes are marked protected and give their text to no other program.
     for (const char* box : {"txtpass", "txtpass2"}) {

@@ -16,6 +16,7 @@
 #include "BuildSettings.h"
 #include "app/FormDescription.h"
 #include "store/AccountTable.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/win32/ProgramDriver.h"
 // tlhelp32.h needs the types that windows.h, through the driver, declares.
 #include <tlhelp32.h>
@@ -727,25 +728,15 @@ TEST_F(ProgramTest, ASaveMergesWhatAnotherProgramSavedAndAsksOnlyAboutAConflict)
 
 // `Orvane_Config.com add carol` run, as a script would, while the window is open; its end status.
 DWORD AddThroughTheConsoleProgram(const char* password) {
-    std::string path = ORVANE_CONSOLE_PROGRAM;
-    if (!path.empty() && path.front() == '/') path = "Z:" + path;  // the Unix side, under Wine
-    const std::wstring program(path.begin(), path.end());
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE inRead = nullptr, inWrite = nullptr;
     if (!CreatePipe(&inRead, &inWrite, &inherit, 0)) return 1;
     SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
     const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherit, OPEN_EXISTING, 0, nullptr);
-    std::wstring commandLine = L"\"" + program + L"\" add carol";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = nul;
-    startup.hStdError = nul;
     PROCESS_INFORMATION started{};
-    const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                   CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    const bool ok = StartWithHandles(ConsoleProgramPath(), L"add carol", inRead, nul, nul,
+                                     CREATE_NO_WINDOW, started);
     CloseHandle(inRead);
     CloseHandle(nul);
     DWORD status = 1;

@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "tests/support/FileContent.h"
 #include "tests/win32/ProgramDriver.h"
 
 namespace orvane::testing {
@@ -25,11 +24,6 @@ fs::path Prepared() {
     std::string path = ORVANE_READONLY_FOLDER;
     std::replace(path.begin(), path.end(), '/', '\\');
     return fs::path(L"Z:" + std::wstring(path.begin(), path.end()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // How many values a key of the current user holds; -1 when it cannot be opened.
@@ -80,7 +74,9 @@ bool IsFileDialog(HWND chooser) { return ChildOfClass(chooser, L"SHELLDLL_DefVie
 class ReadOnlyExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string unavailable = ReadFile(fs::path(Prepared().wstring() + L".unavailable"));
+        // The setup leaves why it could not make the folder read-only, if it could not.
+        const fs::path reason(Prepared().wstring() + L".unavailable");
+        const std::string unavailable = fs::exists(reason) ? ReadFile(reason) : "";
         if (!unavailable.empty() || !fs::exists(program)) {
             GTEST_SKIP() << "no read-only program folder could be made here: " << unavailable;
         }

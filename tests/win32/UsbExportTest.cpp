@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FileContent.h"
 #include "tests/win32/ProgramDriver.h"
 
 namespace orvane::testing {
@@ -29,16 +28,6 @@ using Shown = std::pair<std::wstring, std::wstring>;
 constexpr char kFolder[] = "<folder>";
 constexpr wchar_t kExportTitle[] = L"Orvane Config";
 constexpr wchar_t kApplicationTitle[] = L"Orvane_Config";
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 Entries Snapshot(const fs::path& folder) {
     Entries entries;

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,8 @@
 #include "store/StoredSettings.h"
 #include "tests/cli/linux/ProgramRun.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/BindMount.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/TestStore.h"
 
 namespace orvane {
@@ -25,20 +25,11 @@ namespace {
 
 using testing::AccountRow;
 using testing::ProgramRun;
+using testing::ReadFile;
 using testing::RunOnTerminal;
 using testing::RunProgram;
+using testing::WriteFile;
 using Rows = std::vector<AccountRow>;
-
-std::string FileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 class CommandTest : public ::testing::Test {
   protected:
@@ -145,16 +136,16 @@ TEST_F(CommandTest, AddListRemoveThroughPipes) {
     EXPECT_EQ(removed.status, 0) << removed.err;
     EXPECT_EQ(StoredRows(), (Rows{{u"alice", u"s3cret pass"}, {u"bob", u"no line end"}}));
 
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     const ProgramRun missing = RunProgram({"remove", "carol"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "No account carol is saved. Nothing was removed.\n");
-    EXPECT_EQ(FileBytes(StoreFile()), before);
+    EXPECT_EQ(ReadFile(StoreFile()), before);
 }
 
 TEST_F(CommandTest, AddRefusesWhatTheDialogRefusesAndWritesNothing) {
     Seed({{u"alice", u"a"}});
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     struct Case {
         std::string login, input, message;
     };
@@ -170,7 +161,7 @@ TEST_F(CommandTest, AddRefusesWhatTheDialogRefusesAndWritesNothing) {
         EXPECT_EQ(run.status, 1) << c.login;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(FileBytes(StoreFile()), before) << c.message;
+        EXPECT_EQ(ReadFile(StoreFile()), before) << c.message;
     }
 }
 
@@ -180,7 +171,7 @@ TEST_F(CommandTest, AddOnATerminalReadsTwiceWithoutEcho) {
     std::vector<std::string> seen;
     const auto look = [&seen](int pid) {
         for (const char* part : {"cmdline", "environ"}) {
-            seen.push_back(FileBytes("/proc/" + std::to_string(pid) + "/" + part));
+            seen.push_back(ReadFile("/proc/" + std::to_string(pid) + "/" + part));
         }
     };
     const ProgramRun run = RunOnTerminal(
@@ -191,13 +182,13 @@ TEST_F(CommandTest, AddOnATerminalReadsTwiceWithoutEcho) {
     ASSERT_EQ(seen.size(), 4u);
     for (const std::string& text : seen) EXPECT_EQ(text.find("Hidden-1"), std::string::npos);
 
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     const ProgramRun differ =
         RunOnTerminal({"add", "bob"}, {{"Password: ", "one"}, {"Retype Password: ", "two"}});
     EXPECT_EQ(differ.status, 1);
     EXPECT_NE(differ.out.find("The passwords did not match."), std::string::npos) << differ.out;
     EXPECT_EQ(differ.out.find("one"), std::string::npos);
-    EXPECT_EQ(FileBytes(StoreFile()), before);
+    EXPECT_EQ(ReadFile(StoreFile()), before);
 }
 
 struct ImportCase {
@@ -215,7 +206,7 @@ class ImportTest : public CommandTest, public ::testing::WithParamInterface<Impo
 TEST_P(ImportTest, AllOrNothing) {
     const ImportCase& c = GetParam();
     Seed({{u"alice", u"a"}});
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     testing::TempFolder folder;
     WriteFile(folder / "accounts.csv", c.file);
 
@@ -226,7 +217,7 @@ TEST_P(ImportTest, AllOrNothing) {
     }
     EXPECT_EQ(StoredRows(), c.stored);
     if (c.status != 0) {
-        EXPECT_EQ(FileBytes(StoreFile()), before);
+        EXPECT_EQ(ReadFile(StoreFile()), before);
     }
 }
 
@@ -296,7 +287,7 @@ TEST_F(CommandTest, ACommandNeverWritesWhatTheNextLoadWouldReadOtherwise) {
     RegWriteDword(store_.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
     RegWriteBinary(store_.registry(), kCurrentUser, kSettingsKey, u"Data",
                    EncryptText(std::u16string(u"OVa\0x\0\0b\0", 9), GetPassPhrase()));
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     EXPECT_EQ(RunProgram({"list"}).out, "a\nb\n");
 
     testing::TempFolder folder;
@@ -310,7 +301,7 @@ TEST_F(CommandTest, ACommandNeverWritesWhatTheNextLoadWouldReadOtherwise) {
     const ProgramRun added = RunProgram({"add", "r1"}, "p1\n");
     EXPECT_EQ(added.status, 1);
     EXPECT_EQ(added.err, told);
-    EXPECT_TRUE(FileBytes(StoreFile()) == before) << "the store was written";
+    EXPECT_TRUE(ReadFile(StoreFile()) == before) << "the store was written";
 
     const ProgramRun removed = RunProgram({"remove", "b"});
     EXPECT_EQ(removed.status, 0) << removed.err;
@@ -358,9 +349,9 @@ TEST_F(CommandTest, TroubledStoresAreLeftAsTheyAre) {
     // The window's question says where the file "is kept": a command moves nothing.
     EXPECT_EQ(onDamaged.err.find("Start with an empty list?"), std::string::npos) << onDamaged.err;
     EXPECT_FALSE(std::filesystem::exists(StoreFile().string() + ".damaged"));
-    EXPECT_EQ(FileBytes(StoreFile()), damaged);
+    EXPECT_EQ(ReadFile(StoreFile()), damaged);
     EXPECT_EQ(RunProgram({"list"}).status, 1);
-    EXPECT_EQ(FileBytes(StoreFile()), damaged);
+    EXPECT_EQ(ReadFile(StoreFile()), damaged);
 
     std::filesystem::remove(StoreFile());
     {
@@ -370,14 +361,14 @@ TEST_F(CommandTest, TroubledStoresAreLeftAsTheyAre) {
                      nullptr, nullptr, nullptr);
         sqlite3_close(foreign);
     }
-    const std::string foreignBytes = FileBytes(StoreFile());
+    const std::string foreignBytes = ReadFile(StoreFile());
     const ProgramRun onForeign = RunProgram({"import", "/dev/null"});
     EXPECT_EQ(onForeign.status, 1);
     const ProgramRun addOnForeign = RunProgram({"add", "bob"}, "b\n");
     EXPECT_EQ(addOnForeign.status, 1);
     EXPECT_NE(addOnForeign.err.find("is not Orvane Config's settings file"), std::string::npos)
         << addOnForeign.err;
-    EXPECT_EQ(FileBytes(StoreFile()), foreignBytes);
+    EXPECT_EQ(ReadFile(StoreFile()), foreignBytes);
 }
 
 TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
@@ -392,11 +383,11 @@ TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
     const ProgramRun made = RunProgram({"export", target.path().string()});
     EXPECT_EQ(made.status, 0) << made.err;
     const std::filesystem::path folder = target / "Orvane-USB";
-    EXPECT_EQ(FileBytes(folder / "Orvane.exe"), "launcher");
-    EXPECT_EQ(FileBytes(folder / "Skype.exe"), "skype");
-    EXPECT_EQ(FileBytes(folder / "alice" / "main.db"), "profile");
+    EXPECT_EQ(ReadFile(folder / "Orvane.exe"), "launcher");
+    EXPECT_EQ(ReadFile(folder / "Skype.exe"), "skype");
+    EXPECT_EQ(ReadFile(folder / "alice" / "main.db"), "profile");
     // The same bytes the window's export writes: the stored list, encrypted as in the store.
-    const std::string usb = FileBytes(folder / "orvane.usb");
+    const std::string usb = ReadFile(folder / "orvane.usb");
     testing::FillTable({{u"alice", u"a"}, {u"bob", u"b"}});
     const ByteArray expected = EncryptText(BuildAccountText(), GetPassPhrase());
     ASSERT_TRUE(expected);
@@ -412,44 +403,16 @@ TEST_F(CommandTest, ExportBuildsTheFolderAndReplacesOnlyWhenTold) {
     const ProgramRun replaced = RunProgram({"export", target.path().string(), "--replace"});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "left-over"));
-    EXPECT_EQ(FileBytes(folder / "orvane.usb"), usb);
+    EXPECT_EQ(ReadFile(folder / "orvane.usb"), usb);
 
     // Without the launcher the folder is still made; the warning turns the status to 1.
     std::filesystem::remove(target / "Orvane.exe");
     const ProgramRun warned = RunProgram({"export", target.path().string(), "--replace"});
     EXPECT_EQ(warned.status, 1);
     EXPECT_NE(warned.err.find("Orvane.exe not found."), std::string::npos) << warned.err;
-    EXPECT_EQ(FileBytes(folder / "orvane.usb"), usb);
+    EXPECT_EQ(ReadFile(folder / "orvane.usb"), usb);
     ::unsetenv("APPDATA");
 }
-
-// A folder made read-only where it is, for as long as this lives: root, which the tests run as,
-// may write whatever a file's mode says, but not into a read-only mount.
-class ReadOnlyMount {
-  public:
-    explicit ReadOnlyMount(const std::filesystem::path& folder) : folder_(folder) {
-        const std::string quoted = "'" + folder.string() + "'";
-        mounted_ = std::system(("mount --bind " + quoted + " " + quoted).c_str()) == 0;
-        if (mounted_) {
-            readOnly_ =
-                std::system(("mount -o remount,bind,ro " + quoted + " 2>/dev/null").c_str()) == 0;
-        }
-    }
-    ~ReadOnlyMount() {
-        if (mounted_ && std::system(("umount '" + folder_.string() + "'").c_str()) != 0) {
-            ADD_FAILURE() << "could not unmount " << folder_;
-        }
-    }
-    ReadOnlyMount(const ReadOnlyMount&) = delete;
-    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
-
-    bool readOnly() const { return readOnly_; }
-
-  private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-    bool readOnly_ = false;
-};
 
 // The commands that only read need no write lock: they work on a store that may not be written,
 // and the ones that write say that they may not change it.
@@ -461,10 +424,11 @@ TEST_F(CommandTest, AStoreThatMayNotBeWrittenIsReadAndNamedWhenAChangeIsAsked) {
     WriteFile(csv / "accounts.csv", "login,password\ncarl,c\n");
     std::filesystem::create_directories(appData / "Skype");
     ::setenv("APPDATA", appData.path().c_str(), 1);
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     {
-        const ReadOnlyMount mount(StoreFile().parent_path());
-        if (!mount.readOnly()) GTEST_SKIP() << "no read-only mount here";
+        const testing::ReadOnlyFolder mount(StoreFile().parent_path());
+        if (!mount.failure().empty())
+            GTEST_SKIP() << "no read-only mount here: " << mount.failure();
 
         const ProgramRun listed = RunProgram({"list"});
         EXPECT_EQ(listed.status, 0) << listed.err;
@@ -482,7 +446,7 @@ TEST_F(CommandTest, AStoreThatMayNotBeWrittenIsReadAndNamedWhenAChangeIsAsked) {
             EXPECT_EQ(run.err.rfind(told, 0), 0u) << run.err;
         }
     }
-    EXPECT_TRUE(FileBytes(StoreFile()) == before);
+    EXPECT_TRUE(ReadFile(StoreFile()) == before);
     ::unsetenv("APPDATA");
 }
 
@@ -500,11 +464,11 @@ TEST_F(CommandTest, ListOnAStoreNotMadeYetCreatesNothing) {
     // find them, and the store is left for a start to move them.
     RegWriteBinary(store_.registry(), kCurrentUser, kLegacySettingsKey, u"Data",
                    EncryptText(std::u16string(u"OVold\0po\0\0", 11), GetPassPhrase()));
-    const std::string before = FileBytes(StoreFile());
+    const std::string before = ReadFile(StoreFile());
     const ProgramRun legacy = RunProgram({"list"});
     EXPECT_EQ(legacy.status, 0) << legacy.err;
     EXPECT_EQ(legacy.out, "old\n");
-    EXPECT_TRUE(FileBytes(StoreFile()) == before);
+    EXPECT_TRUE(ReadFile(StoreFile()) == before);
 }
 
 TEST_F(CommandTest, ImportOfManyRowsIsOneSave) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +15,9 @@
 #include "platform/Registry.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
-#include "tests/cli/windows/BuiltPrograms.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/BuiltPrograms.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/SelfLinkedKey.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
@@ -142,13 +142,6 @@ class EndsProcess {
   private:
     HANDLE process_ = nullptr;
 };
-
-std::string FileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class ConsoleProgramTest : public ::testing::Test {
   protected:
@@ -296,9 +289,9 @@ TEST_F(ConsoleProgramTest, ExportMakesTheFolderAndReplacesOnlyWhenTold) {
     testing::FillTable({{u"alice", u"a"}});
     const ByteArray expected = EncryptText(BuildAccountText(), GetPassPhrase());
     ASSERT_TRUE(expected);
-    EXPECT_EQ(FileBytes(target / "Orvane-USB" / "orvane.usb"),
+    EXPECT_EQ(testing::ReadFile(target / "Orvane-USB" / "orvane.usb"),
               std::string(expected->begin(), expected->end()));
-    EXPECT_EQ(FileBytes(target / "Orvane-USB" / "Orvane.exe"), "launcher");
+    EXPECT_EQ(testing::ReadFile(target / "Orvane-USB" / "Orvane.exe"), "launcher");
 
     const ProgramRun again = RunProgram(L"export " + dir);
     EXPECT_EQ(again.status, 1u);

@@ -13,8 +13,8 @@
 #include "platform/Registry.h"
 #include "store/AccountText.h"
 #include "store/StoredSettings.h"
-#include "tests/cli/windows/BuiltPrograms.h"
 #include "tests/support/AccountRows.h"
+#include "tests/support/BuiltPrograms.h"
 #include "tests/support/TestStore.h"
 
 namespace orvane {

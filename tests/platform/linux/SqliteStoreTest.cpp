@@ -12,9 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +23,7 @@
 #include "platform/Registry.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "platform/linux/StorePaths.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/InChildProcess.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,23 +31,12 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Mode;
+using testing::ReadFile;
+using testing::WriteFile;
 using namespace std::string_literals;
 
 const std::u16string kSettingsKey = u"Software\\Orvane";
-
-unsigned Mode(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Sets or unsets an environment variable for one test, restoring it afterwards.
 class ScopedVariable {

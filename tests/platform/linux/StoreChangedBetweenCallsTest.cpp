@@ -5,32 +5,24 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Registry.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "tests/support/AbandonedWalWrite.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/TempFolder.h"
 
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
 
 const std::u16string kKey = u"Software\\Orvane";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 void SaveData(const std::string& file, const Bytes& data) {
     SqliteRegistry registry(file, "");
@@ -105,7 +97,7 @@ TEST(StoreChangedBetweenCallsTest, EachCallSeesTheFileThatIsThereNow) {
         ASSERT_EQ(RegReadBinary(registry, kCurrentUser, kKey, u"Data", std::nullopt), Bytes{1});
         const std::string earlierBytes = ReadFile(temp / "first.db");
         c.change(paths);
-        const std::string changed = ReadFile(paths.file);
+        const std::string changed = fs::exists(paths.file) ? ReadFile(paths.file) : "";
 
         EXPECT_EQ(RegReadBinary(registry, kCurrentUser, kKey, u"Data", std::nullopt), c.nextRead);
         RegWriteBinary(registry, kCurrentUser, kKey, u"Data", Bytes{9});

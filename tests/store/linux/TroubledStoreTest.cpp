@@ -15,9 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -29,6 +27,7 @@
 #include "store/AccountTable.h"
 #include "store/StoredSettings.h"
 #include "tests/support/AbandonedWalWrite.h"
+#include "tests/support/FileContent.h"
 #include "tests/support/InChildProcess.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TempFolder.h"
@@ -37,25 +36,14 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Mode;
+using testing::ReadFile;
+using testing::WriteFile;
 using namespace std::string_literals;
 using testing::ScriptedToolkit;
 using testing::ShownMessage;
 
 const std::u16string kAccounts = u"OVanna\0pa\0\0bob\0pb\0\0cleo\0pc\0\0"s;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-unsigned Mode(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 void Exec(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;

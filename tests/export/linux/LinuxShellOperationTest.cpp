@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 namespace orvane::testing {
 namespace {
@@ -22,12 +21,6 @@ using Entries = std::map<std::string, std::string>;
 
 class LinuxShellOperationTest : public ::testing::Test {
   protected:
-    LinuxShellOperationTest() {
-        PlatformFileSystemOptions options;
-        options.feedback = &feedback;
-        files = OpenPlatformFileSystem(options);
-    }
-
     std::int32_t Copy(const fs::path& from, const std::u16string& to, std::uint16_t flags = 272) {
         ShellFileOperation operation;
         operation.function = kFoCopy;
@@ -41,7 +34,7 @@ class LinuxShellOperationTest : public ::testing::Test {
 
     TempFolder temp;
     RecordingFeedback feedback;
-    std::unique_ptr<FileSystemApi> files;
+    std::unique_ptr<FileSystemApi> files = OpenRealFiles(feedback);
 };
 
 TEST_F(LinuxShellOperationTest, DeletionNeverFollowsALink) {

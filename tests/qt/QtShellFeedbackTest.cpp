@@ -8,9 +8,8 @@
 #include <memory>
 
 #include "app/qt/QtShellFeedback.h"
-#include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 namespace orvane::testing {
 namespace {
@@ -24,15 +23,9 @@ class QtShellFeedbackTest : public ::testing::Test {
         static QApplication application(argc, argv);
     }
 
-    QtShellFeedbackTest() {
-        PlatformFileSystemOptions options;
-        options.feedback = &feedback;
-        files = OpenPlatformFileSystem(options);
-    }
-
     TempFolder temp;
     QtShellFeedback feedback;
-    std::unique_ptr<FileSystemApi> files;
+    std::unique_ptr<FileSystemApi> files = OpenRealFiles(feedback);
 };
 
 TEST_F(QtShellFeedbackTest, ProgressWindowRunsWhileTheCopyDoesAndCancelStopsIt) {

@@ -1,37 +1,19 @@
 // Real temporary trees, and observers of the export's calls, for the export's tests.
-#include "tests/export/ExportTestSupport.h"
+#include "tests/support/ExportTestSupport.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "export/PlatformFileSystem.h"
+
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <sys/mount.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #endif
 
 namespace orvane::testing {
 
 std::u16string Text(const fs::path& path) { return path.u16string(); }
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 #ifdef _WIN32
 
@@ -102,6 +84,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 }
 
 #endif
+
+std::unique_ptr<FileSystemApi> OpenRealFiles(ShellFeedback& feedback) {
+    PlatformFileSystemOptions options;
+    options.feedback = &feedback;
+    return OpenPlatformFileSystem(options);
+}
 
 void SetVariable(const char* name, const std::u16string& value) {
 #ifdef _WIN32
@@ -234,10 +222,6 @@ ShownMessage ClosingMessage(const std::u16string& exportFolder) {
             MessageIcon::Information, MessageButtons::Ok, kApplicationTitle};
 }
 
-void PrintTo(const ShownMessage& message, std::ostream* out) {
-    *out << "\"" << fs::path(message.title).string() << "\": " << fs::path(message.text).string();
-}
-
 void RecordingFileSystem::Sleep(std::uint32_t milliseconds) {
     const std::string number = std::to_string(milliseconds);
     calls.push_back(u"sleep " + std::u16string(number.begin(), number.end()));
@@ -260,16 +244,6 @@ std::int32_t RecordingFileSystem::FileOperation(const ShellFileOperation& operat
     return real_.FileOperation(operation);
 }
 
-MessageAnswer RecordingMessages::ShowMessage(const std::u16string& text, MessageIcon icon,
-                                             MessageButtons buttons, const std::u16string& title) {
-    shown.push_back(ShownMessage{text, icon, buttons, title});
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-    if (answers.empty()) return MessageAnswer::No;
-    const MessageAnswer answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-}
-
 void RecordingFeedback::ProgressBegin(const std::u16string& caption, std::uint64_t total) {
     captions.push_back(caption);
     totals.push_back(total);
@@ -279,24 +253,5 @@ bool RecordingFeedback::ProgressAdvance(std::uint64_t done) {
     advances.push_back(done);
     return done < stopAfter;
 }
-
-#ifndef _WIN32
-ReadOnlyFolder::ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
-    // Bound onto itself, then made read-only: a second step, since the first ignores MS_RDONLY.
-    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        failure_ = std::string("cannot mount here (") + std::strerror(errno) +
-                   "): the test needs root, or CAP_SYS_ADMIN in its namespace";
-        return;
-    }
-    mounted_ = true;
-    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-        failure_ = std::string("cannot make the bind mount read-only: ") + std::strerror(errno);
-    }
-}
-
-ReadOnlyFolder::~ReadOnlyFolder() {
-    if (mounted_ && ::umount2(folder_.c_str(), 0) != 0) ::umount2(folder_.c_str(), MNT_DETACH);
-}
-#endif
 
 }  // namespace orvane::testing

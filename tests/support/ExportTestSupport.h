@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,10 +13,13 @@
 #include "export/FileSystemApi.h"
 #include "export/PathSeparator.h"
 #include "export/ShellFeedback.h"
-#include "platform/FolderChooserApi.h"
-#include "platform/MessageBoxApi.h"
 #include "platform/RegistryApi.h"
+#ifndef _WIN32
+#include "tests/support/BindMount.h"
+#endif
 #include "tests/support/CountingRegistry.h"
+#include "tests/support/FileContent.h"
+#include "tests/support/ScriptedAnswers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestStore.h"
 
@@ -29,12 +31,13 @@ namespace fs = std::filesystem;
 std::u16string Text(const fs::path& path);
 inline std::u16string Sep() { return std::u16string(1, kPathSeparator); }
 
-void WriteFile(const fs::path& path, const std::string& content);
-std::string ReadFile(const fs::path& path);
-
 // Every entry under `folder`, hidden ones included: relative path (with "/") -> "<dir>" for a
 // folder, "<link>" for a symbolic link, otherwise the file's content.
 std::map<std::string, std::string> Snapshot(const fs::path& folder);
+
+// The platform's real file system with its defaults, telling `feedback` of its copies' progress
+// and failures.
+std::unique_ptr<FileSystemApi> OpenRealFiles(ShellFeedback& feedback);
 
 // Sets or removes a variable of this process's environment.
 void SetVariable(const char* name, const std::u16string& value);
@@ -113,68 +116,10 @@ class RecordingFileSystem : public FileSystemApi {
     FileSystemApi& real_;
 };
 
-struct ShownMessage {
-    std::u16string text;
-    MessageIcon icon;
-    MessageButtons buttons;
-    std::u16string title;
-    bool operator==(const ShownMessage&) const = default;
-};
-
-// The title and text, readable in a failure's report.
-void PrintTo(const ShownMessage& message, std::ostream* out);
-
 // The export's question about an old export folder and its closing message, as they name
 // `exportFolder` (the folder Orvane-USB itself).
 ShownMessage ExistingFolderQuestion(const std::u16string& exportFolder);
 ShownMessage ClosingMessage(const std::u16string& exportFolder);
-
-// Message boxes answered from a list, each recorded.
-class RecordingMessages : public MessageBoxApi {
-  public:
-    MessageAnswer ShowMessage(const std::u16string& text, MessageIcon icon, MessageButtons buttons,
-                              const std::u16string& title) override;
-
-    std::vector<MessageAnswer> answers;  // for Yes/No boxes, in order; No once they run out
-    std::vector<ShownMessage> shown;
-};
-
-// The user in the folder chooser: answers from a list (Cancel once it runs out), and remembers
-// each chooser's title and start folder.
-class ScriptedChooser : public FolderChooserApi {
-  public:
-    ChosenFolder ChooseFolder(const std::u16string& title, const std::u16string& start) override {
-        shown.push_back(title + u" @ " + start);
-        if (answers.empty()) return {ChosenFolder::Outcome::Cancelled, {}};
-        const ChosenFolder answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<ChosenFolder> answers;
-    std::vector<std::u16string> shown;  // "<title> @ <start>"
-};
-
-#ifndef _WIN32
-// Makes `folder` read-only for everybody, the administrator included, for the object's life:
-// a read-only bind mount of the folder onto itself, where the test may mount. A folder's
-// modes would not do, since the tests run as root. Unmounted however the test ends.
-class ReadOnlyFolder {
-  public:
-    explicit ReadOnlyFolder(const fs::path& folder);
-    ~ReadOnlyFolder();
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    // Empty when the folder is read-only now; otherwise why it could not be made so, for a skip.
-    const std::string& failure() const { return failure_; }
-
-  private:
-    fs::path folder_;
-    bool mounted_ = false;
-    std::string failure_;
-};
-#endif
 
 // Stands in for the progress and error windows; remembers what they were asked to show.
 class RecordingFeedback : public ShellFeedback {
