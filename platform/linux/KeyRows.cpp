@@ -84,12 +84,12 @@ RegStatus CreateMissingKeys(sqlite3* db, const std::vector<std::string>& names,
             stored = std::move(existing);
             continue;
         }
-        if (found != kFileNotFound) {
+        if (found != kRegNotFound) {
             return found;
         }
         Statement insert(db, "INSERT INTO reg_keys (path, parent) VALUES (?1, ?2)");
         if (!insert.Bind(1, wanted) || !insert.Bind(2, stored) || insert.Step() != SQLITE_DONE) {
-            return kCannotWrite;
+            return kRegCannotWrite;
         }
         stored = wanted;
     }
@@ -106,13 +106,13 @@ RegStatus DeleteKeyRows(sqlite3* db, const std::vector<std::string>& names) {
         return status;
     }
     if (hasSubkeys) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     Statement values(db, "DELETE FROM reg_values WHERE key = ?1");
     Statement keys(db, "DELETE FROM reg_keys WHERE path = ?1");
     if (!values.Bind(1, stored) || values.Step() != SQLITE_DONE || !keys.Bind(1, stored) ||
         keys.Step() != SQLITE_DONE) {
-        return kCannotWrite;
+        return kRegCannotWrite;
     }
     return kRegOk;
 }

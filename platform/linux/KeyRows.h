@@ -18,7 +18,7 @@ std::optional<std::vector<std::string>> SplitPath(const std::u16string& path);
 // The names of a split key path joined again: the path as the store spells its keys.
 std::string JoinedPath(const std::vector<std::string>& names);
 
-// The stored spelling of a key path in `stored`; kFileNotFound when the key does not exist.
+// The stored spelling of a key path in `stored`; kRegNotFound when the key does not exist.
 RegStatus FindKey(sqlite3* db, const std::string& path, std::string& stored);
 
 // Creates each missing key on the path; existing ones keep their first spelling. `stored` is the

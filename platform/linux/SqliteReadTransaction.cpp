@@ -15,7 +15,7 @@ namespace orvane {
 
 RegStatus SqliteRegistry::BeginReadTransaction() {
     if (transaction_) {
-        return kInvalidParameter;
+        return kRegInvalidParameter;
     }
     Connection db;
     std::optional<ConnectionOrigin> origin;
@@ -23,10 +23,10 @@ RegStatus SqliteRegistry::BeginReadTransaction() {
     // Nothing to read is no failure: the reads that follow find nothing, as without a transaction.
     // A path that can never lead to a file (a file where one of its folders must be) is one: an
     // empty list would hide that the accounts are kept somewhere else.
-    if (opened == kFileNotFound) {
+    if (opened == kRegNotFound) {
         struct stat info {};
         const bool underAFile = ::stat(user_->file.c_str(), &info) != 0 && errno == ENOTDIR;
-        return underAFile ? Noted(kCurrentUser, u"", false, kFileNotFound) : kRegOk;
+        return underAFile ? Noted(kCurrentUser, u"", false, kRegNotFound) : kRegOk;
     }
     if (opened != kRegOk) {
         return Noted(kCurrentUser, u"", false, opened);
@@ -38,7 +38,7 @@ RegStatus SqliteRegistry::BeginReadTransaction() {
         status = ReadLayout(db.get(), layout);
     }
     if (status == kRegOk && layout == Layout::Foreign) {
-        status = kBadDatabase;
+        status = kRegBadDatabase;
     }
     if (status != kRegOk) {
         return Noted(kCurrentUser, u"", false, status);
@@ -60,7 +60,7 @@ RegStatus SqliteRegistry::EndReadTransaction() {
         return kRegOk;
     }
     if (transactionWrites_) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     return EndWriteTransaction();
 }

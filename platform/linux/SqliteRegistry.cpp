@@ -65,10 +65,10 @@ void SqliteRegistry::KeepForNext(const StoreFile& store, Connection& db,
 RegStatus SqliteRegistry::OpenToWrite(const StoreFile& store, Connection& db,
                                       std::optional<ConnectionOrigin>& origin) {
     if (store.file.empty() || !MakeStoreFile(store.file, store.folderMode, store.fileMode)) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     if (const RegStatus opened = OpenStore(store, db, origin); opened != kRegOk) {
-        return opened == kFileNotFound ? kAccessDenied : opened;
+        return opened == kRegNotFound ? kRegAccessDenied : opened;
     }
     bool empty = false;
     if (const RegStatus status = BeginWrite(store, db.get(), empty); status != kRegOk) {
@@ -137,7 +137,7 @@ RegStatus SqliteRegistry::DeleteKey(RegKey root, const std::u16string& path) {
 
 RegStatus SqliteRegistry::Noted(RegKey root, const std::u16string& path, bool writing,
                                 RegStatus status) {
-    if (status != kRegOk && status != kFileNotFound && status != kMoreData) {
+    if (status != kRegOk && status != kRegNotFound && status != kRegMoreData) {
         lastFailure_ = RegFailure{root, path, status, writing};
     }
     return status;
@@ -157,11 +157,11 @@ RegStatus SqliteRegistry::DoOpenKey(RegKey root, const std::u16string& path, Reg
     key = kNoKey;
     const StoreFile* store = StoreFor(root);
     if (store == nullptr) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     const auto names = SplitPath(path);
     if (!names) {
-        return kInvalidParameter;
+        return kRegInvalidParameter;
     }
     if (transaction_ && root == kCurrentUser) return OpenInTransaction(*names, false, key);
     // No file yet is an empty root: a read creates nothing.
@@ -179,14 +179,14 @@ RegStatus SqliteRegistry::DoOpenKey(RegKey root, const std::u16string& path, Reg
         return status;
     }
     if (layout == Layout::Foreign) {
-        return kBadDatabase;
+        return kRegBadDatabase;
     }
     const bool empty = layout == Layout::Empty;
     const std::string wanted = JoinedPath(*names);
     std::string stored;
     if (!wanted.empty()) {
         if (empty) {
-            return kFileNotFound;
+            return kRegNotFound;
         }
         if (const RegStatus found = FindKey(db.get(), wanted, stored); found != kRegOk) {
             return found;
@@ -200,11 +200,11 @@ RegStatus SqliteRegistry::DoCreateKey(RegKey root, const std::u16string& path, R
     key = kNoKey;
     const StoreFile* store = StoreFor(root);
     if (store == nullptr) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     const auto names = SplitPath(path);
     if (!names) {
-        return kInvalidParameter;
+        return kRegInvalidParameter;
     }
     if (transaction_ && root == kCurrentUser) return OpenInTransaction(*names, true, key);
     // Takes the write lock now, so that the key and the values set on it commit together.
@@ -225,11 +225,11 @@ RegStatus SqliteRegistry::DoQueryValue(RegKey key, const std::u16string& name, s
                                        std::uint8_t* data, std::uint32_t& size) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     const std::optional<std::string> valueName = TextToUtf8(name);
     if (!valueName || opened->second.empty) {
-        return kFileNotFound;
+        return kRegNotFound;
     }
     return ReadValueRow(opened->second.db.get(), opened->second.path, *valueName, type, data, size);
 }
@@ -238,14 +238,14 @@ RegStatus SqliteRegistry::DoSetValue(RegKey key, const std::u16string& name, std
                                      const std::uint8_t* data, std::uint32_t size) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     if (!opened->second.writable) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     const std::optional<std::string> valueName = TextToUtf8(name);
     if (!valueName || (data == nullptr && size > 0)) {
-        return kInvalidParameter;
+        return kRegInvalidParameter;
     }
     return WriteValueRow(opened->second.db.get(), opened->second.path, *valueName, type, data,
                          size);
@@ -254,14 +254,14 @@ RegStatus SqliteRegistry::DoSetValue(RegKey key, const std::u16string& name, std
 RegStatus SqliteRegistry::DeleteValue(RegKey key, const std::u16string& name) {
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     if (!opened->second.writable) {
-        return NotedFor(key, true, kAccessDenied);
+        return NotedFor(key, true, kRegAccessDenied);
     }
     const std::optional<std::string> valueName = TextToUtf8(name);
     if (!valueName) {
-        return kFileNotFound;
+        return kRegNotFound;
     }
     return NotedFor(key, true,
                     DeleteValueRow(opened->second.db.get(), opened->second.path, *valueName));
@@ -272,7 +272,7 @@ RegStatus SqliteRegistry::QueryKeyCounts(RegKey key, std::uint32_t& subkeys,
     subkeys = values = 0;
     const auto opened = keys_.find(key);
     if (opened == keys_.end()) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     if (opened->second.empty) {
         return kRegOk;
@@ -303,14 +303,14 @@ void SqliteRegistry::CloseKey(RegKey key) {
 RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
     const StoreFile* store = StoreFor(root);
     if (store == nullptr) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     const auto names = SplitPath(path);
     if (!names || names->empty()) {
-        return kInvalidParameter;
+        return kRegInvalidParameter;
     }
     if (transaction_ && root == kCurrentUser) {
-        return transactionWrites_ ? DeleteKeyRows(transaction_.get(), *names) : kAccessDenied;
+        return transactionWrites_ ? DeleteKeyRows(transaction_.get(), *names) : kRegAccessDenied;
     }
     Connection db;
     std::optional<ConnectionOrigin> origin;
@@ -322,7 +322,7 @@ RegStatus SqliteRegistry::DoDeleteKey(RegKey root, const std::u16string& path) {
         return status;
     }
     if (empty) {
-        return kFileNotFound;
+        return kRegNotFound;
     }
     if (const RegStatus status = DeleteKeyRows(db.get(), *names); status != kRegOk) {
         return status;
@@ -347,7 +347,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
             return {};
         }
         // A folder on the way that the user may not search, say.
-        Noted(kCurrentUser, u"", false, kAccessDenied);
+        Noted(kCurrentUser, u"", false, kRegAccessDenied);
         return {StoreCondition::Unreadable, {}, {}};
     }
     if (!S_ISREG(info.st_mode)) {
@@ -386,7 +386,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
         if (Exec(db.get(), "COMMIT") == kRegOk) KeepForNext(*user_, db, origin);
         return check;
     }
-    if (status != kBadDatabase) {
+    if (status != kRegBadDatabase) {
         Noted(kCurrentUser, u"", false, status);
         check.condition = StoreCondition::Unreadable;
         return check;
@@ -394,7 +394,7 @@ StoreCheck SqliteRegistry::CheckUserStore() {
     // The rules apply to the file a link leads to: that file is the one kept aside.
     const std::optional<std::string> target = RealPath(file);
     if (!target) {
-        Noted(kCurrentUser, u"", false, kAccessDenied);
+        Noted(kCurrentUser, u"", false, kRegAccessDenied);
         check.condition = StoreCondition::Unreadable;
         return check;
     }
@@ -417,7 +417,7 @@ bool SqliteRegistry::SetAsideUserStore() {
         return true;
     }
     Noted(kCurrentUser, u"", true,
-          error == EACCES || error == EPERM || error == EROFS ? kAccessDenied : kCannotWrite);
+          error == EACCES || error == EPERM || error == EROFS ? kRegAccessDenied : kRegCannotWrite);
     return false;
 }
 

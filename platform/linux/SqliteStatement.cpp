@@ -42,7 +42,7 @@ RegStatus Exec(sqlite3* db, const char* sql) {
 RegStatus StepToRow(Statement& query) {
     const int status = query.Step();
     if (status == SQLITE_ROW) return kRegOk;
-    return status == SQLITE_DONE ? kFileNotFound : StatusOf(status);
+    return status == SQLITE_DONE ? kRegNotFound : StatusOf(status);
 }
 
 RegStatus ReadNumber(sqlite3* db, const char* sql, std::int64_t& number) {

@@ -36,7 +36,7 @@ class Statement {
 // Runs `sql`, which returns no rows.
 RegStatus Exec(sqlite3* db, const char* sql);
 
-// Steps a query that looks one row up: kRegOk standing on the row, kFileNotFound when there is
+// Steps a query that looks one row up: kRegOk standing on the row, kRegNotFound when there is
 // none, else the failure.
 RegStatus StepToRow(Statement& query);
 

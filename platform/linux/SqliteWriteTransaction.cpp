@@ -14,7 +14,7 @@ namespace orvane {
 
 RegStatus SqliteRegistry::BeginWriteTransaction() {
     if (transaction_) {
-        return kInvalidParameter;
+        return kRegInvalidParameter;
     }
     Connection db;
     std::optional<ConnectionOrigin> origin;
@@ -31,7 +31,7 @@ RegStatus SqliteRegistry::BeginWriteTransaction() {
 RegStatus SqliteRegistry::OpenInTransaction(const std::vector<std::string>& names, bool create,
                                             RegKey& key) {
     if (create && !transactionWrites_) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     sqlite3* db = transaction_.get();
     std::string stored;
@@ -48,7 +48,7 @@ RegStatus SqliteRegistry::OpenInTransaction(const std::vector<std::string>& name
 
 RegStatus SqliteRegistry::EndWriteTransaction() {
     if (!transaction_) {
-        return kInvalidHandle;
+        return kRegInvalidHandle;
     }
     // Keys left open would outlive the connection they borrow.
     std::erase_if(keys_, [](const auto& entry) { return entry.second.inTransaction; });

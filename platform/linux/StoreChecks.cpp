@@ -42,14 +42,14 @@ RegStatus LeaveWalMode(sqlite3* db) {
         return status;
     }
     if (layout != Layout::Ours && layout != Layout::Empty) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     Statement mode(db, "PRAGMA journal_mode = DELETE");
     const int stepped = mode.Step();
     if (stepped != SQLITE_ROW) {
         return StatusOf(stepped);
     }
-    return ColumnTextIs(mode, "delete") ? kRegOk : kLockViolation;
+    return ColumnTextIs(mode, "delete") ? kRegOk : kRegBusy;
 }
 
 // Inside the write's transaction: the store's place (links followed) still leads to a regular
@@ -59,16 +59,16 @@ RegStatus CheckWrittenFile(const StoreFile& store, sqlite3* db, bool narrow) {
     // O_PATH opens nothing for reading or writing: a device or FIFO there is only looked at.
     const int place = ::open(store.file.c_str(), O_PATH | O_CLOEXEC);
     if (place < 0) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     struct stat info {};
     RegStatus status =
-        ::fstat(place, &info) == 0 && ConnectionOpens(db, info) ? kRegOk : kAccessDenied;
+        ::fstat(place, &info) == 0 && ConnectionOpens(db, info) ? kRegOk : kRegAccessDenied;
     const mode_t current = info.st_mode & 07777;
     if (status == kRegOk && narrow && store.narrowMode && (current & ~store.fileMode) != 0) {
         const std::string self = "/proc/self/fd/" + std::to_string(place);
         if (::chmod(self.c_str(), current & store.fileMode) != 0) {
-            status = kAccessDenied;
+            status = kRegAccessDenied;
         }
     }
     ::close(place);
@@ -85,12 +85,12 @@ RegStatus IntegrityCheck(sqlite3* db) {
     if (status != SQLITE_ROW) {
         return StatusOf(status == SQLITE_DONE ? SQLITE_CORRUPT : status);
     }
-    return ColumnTextIs(check, "ok") ? kRegOk : kBadDatabase;
+    return ColumnTextIs(check, "ok") ? kRegOk : kRegBadDatabase;
 }
 
 RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty) {
     if (sqlite3_db_readonly(db, "main") != 0 || CheckWrittenFile(store, db, false) != kRegOk) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     if (InWalMode(db)) {
         if (const RegStatus status = LeaveWalMode(db); status != kRegOk) {
@@ -109,7 +109,7 @@ RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty) {
         return status;
     }
     if (layout == Layout::Foreign || layout == Layout::Later || InWalMode(db)) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     if (const RegStatus status = IntegrityCheck(db); status != kRegOk) {
         return status;

@@ -9,14 +9,14 @@
 
 namespace orvane {
 
-// kRegOk when SQLite's integrity check passes; kBadDatabase when it finds damage.
+// kRegOk when SQLite's integrity check passes; kRegBadDatabase when it finds damage.
 RegStatus IntegrityCheck(sqlite3* db);
 
 // Takes the write lock of a store and makes sure that it may be written: the regular file at the
 // store's place, and the very file `db` has open (checked again once the lock is held), our own
 // layout (`empty` when the file holds no tables yet, for the caller to set them up), undamaged, in
 // rollback-journal mode (switched back first when another program put ours in WAL) and no wider
-// than its mode. Fails with kAccessDenied for a file that is not ours to write.
+// than its mode. Fails with kRegAccessDenied for a file that is not ours to write.
 RegStatus BeginWrite(const StoreFile& store, sqlite3* db, bool& empty);
 
 }  // namespace orvane

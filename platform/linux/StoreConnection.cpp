@@ -31,23 +31,23 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     strayJournalKeptAs.clear();
     origin.reset();
     if (file.empty()) {
-        return kFileNotFound;
+        return kRegNotFound;
     }
     // Only a file that is not there reads as an empty root; one that cannot be reached is a
     // failure.
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? kFileNotFound : kAccessDenied;
+        return errno == ENOENT || errno == ENOTDIR ? kRegNotFound : kRegAccessDenied;
     }
     // SQLite would open a device or a FIFO for writing, and a read of a FIFO waits for ever.
     if (!S_ISREG(info.st_mode)) {
-        return kBadDatabase;
+        return kRegBadDatabase;
     }
     // Opened by its real path, and refused should that have become a link meanwhile: SQLite
     // then gets the file looked at here, or none.
     const std::optional<std::string> target = RealPath(file);
     if (!target) {
-        return kAccessDenied;
+        return kRegAccessDenied;
     }
     // What SQLite would get wrong is looked at first: it takes a short file of other bytes for an
     // empty database, and applies a log beside a file that has none of its own.
@@ -55,13 +55,13 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     if (info.st_size > 0) {
         switch (ReadStoreFileHeader(file)) {
             case StoreFileHeader::Unreadable:
-                return errno == EACCES || errno == EPERM ? kAccessDenied : kIoFailed;
+                return errno == EACCES || errno == EPERM ? kRegAccessDenied : kRegIoFailed;
             case StoreFileHeader::NotDatabase:
-                return kBadDatabase;
+                return kRegBadDatabase;
             case StoreFileHeader::RollbackJournal:
                 // Never opened with a log it could not move away from it.
                 if (!SetAsideStrayJournal(*target, strayJournalKeptAs)) {
-                    return kCannotWrite;
+                    return kRegCannotWrite;
                 }
                 rollbackTarget = target;
                 break;
@@ -76,7 +76,7 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     if (status != SQLITE_OK || !ConnectionOpens(db, info)) {
         sqlite3_close_v2(db);
         db = nullptr;
-        return status != SQLITE_OK ? StatusOf(status) : kBadDatabase;
+        return status != SQLITE_OK ? StatusOf(status) : kRegBadDatabase;
     }
     WaitForLocks(db, wait);
     // Settings of this connection only. The journal mode is left as the file has it: switching

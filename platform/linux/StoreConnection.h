@@ -19,9 +19,9 @@ bool ConnectionOpens(sqlite3* db, const struct stat& file);
 
 // Opens an existing store file for reading and writing; SQLite falls back to reading only when
 // the file is write-protected, and opening for writing where possible lets a reader roll back what
-// a killed writer left. A file that is not there gives kFileNotFound; one of other bytes than
+// a killed writer left. A file that is not there gives kRegNotFound; one of other bytes than
 // SQLite's, or anything but a regular file (a device, a FIFO), which is never opened at all,
-// kBadDatabase. Before the opening, a write-ahead log that does not belong to the file
+// kRegBadDatabase. Before the opening, a write-ahead log that does not belong to the file
 // is set aside (`strayJournalKeptAs` says where; empty when there was none), and a file is never
 // opened with one that could not be moved. On success `db` is a connection that waits on `wait`,
 // which the caller closes; on failure it is null. `origin` is set only for a connection that may

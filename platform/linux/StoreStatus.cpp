@@ -13,20 +13,20 @@ RegStatus StatusOf(int sqliteStatus) {
             return kRegOk;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return kLockViolation;
+            return kRegBusy;
         case SQLITE_IOERR:
-            return kIoFailed;
+            return kRegIoFailed;
         case SQLITE_FULL:
-            return kDiskFull;
+            return kRegDiskFull;
         case SQLITE_NOMEM:
-            return kNotEnoughMemory;
+            return kRegNotEnoughMemory;
         case SQLITE_PERM:
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
         case SQLITE_AUTH:
-            return kAccessDenied;
+            return kRegAccessDenied;
         default:  // damaged, not a database, or a layout other than ours
-            return kBadDatabase;
+            return kRegBadDatabase;
     }
 }
 

@@ -41,7 +41,7 @@ RegStatus ReadValueRow(sqlite3* db, const std::string& key, const std::string& n
     }
     const std::optional<ValueForm> form = ReadValueForm(query.get(), 0, 3);
     if (!form) {
-        return kBadDatabase;
+        return kRegBadDatabase;
     }
     std::int64_t length = sqlite3_column_int64(query.get(), 1);
     const std::int64_t row = sqlite3_column_int64(query.get(), 2);
@@ -60,7 +60,7 @@ RegStatus ReadValueRow(sqlite3* db, const std::string& key, const std::string& n
         length = sqlite3_column_int64(bytes.get(), 0);
     }
     if (length < 0 || length > INT32_MAX) {
-        return kBadDatabase;
+        return kRegBadDatabase;
     }
     const auto stored = static_cast<std::uint32_t>(length);
     if (data == nullptr) {
@@ -69,7 +69,7 @@ RegStatus ReadValueRow(sqlite3* db, const std::string& key, const std::string& n
     }
     if (stored > size) {
         size = stored;
-        return kMoreData;
+        return kRegMoreData;
     }
     if (stored > 0) {
         if (const int read = ReadBlob(db, row, data, stored); read != SQLITE_OK) {
@@ -88,11 +88,11 @@ RegStatus WriteValueRow(sqlite3* db, const std::string& key, const std::string& 
                      "data = excluded.data");
     if (!upsert.Bind(1, key) || !upsert.Bind(2, name) || !upsert.Bind(3, std::int64_t{type}) ||
         !upsert.BindBlob(4, data, size)) {
-        return kCannotWrite;
+        return kRegCannotWrite;
     }
     const int status = upsert.Step();
     if (status != SQLITE_DONE) {
-        return (status & 0xFF) == SQLITE_CONSTRAINT ? kCannotWrite : StatusOf(status);
+        return (status & 0xFF) == SQLITE_CONSTRAINT ? kRegCannotWrite : StatusOf(status);
     }
     return kRegOk;
 }
@@ -106,7 +106,7 @@ RegStatus DeleteValueRow(sqlite3* db, const std::string& key, const std::string&
     if (status != SQLITE_DONE) {
         return StatusOf(status);
     }
-    return sqlite3_changes(db) > 0 ? kRegOk : kFileNotFound;
+    return sqlite3_changes(db) > 0 ? kRegOk : kRegNotFound;
 }
 
 RegStatus CountKeyRows(sqlite3* db, const std::string& key, std::uint32_t& subkeys,

@@ -20,7 +20,7 @@ RegStatus ReadValueRow(sqlite3* db, const std::string& key, const std::string& n
 RegStatus WriteValueRow(sqlite3* db, const std::string& key, const std::string& name,
                         std::uint32_t type, const std::uint8_t* data, std::uint32_t size);
 
-// RegistryApi::DeleteValue inside the caller's write transaction: kFileNotFound when there is no
+// RegistryApi::DeleteValue inside the caller's write transaction: kRegNotFound when there is no
 // such value.
 RegStatus DeleteValueRow(sqlite3* db, const std::string& key, const std::string& name);
 

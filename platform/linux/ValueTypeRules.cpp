@@ -34,7 +34,7 @@ RegStatus CheckValueRows(sqlite3* db) {
                    "type > 4294967295 LIMIT 1");
     const int status = find.Step();
     if (status == SQLITE_ROW) {
-        return kBadDatabase;
+        return kRegBadDatabase;
     }
     return status == SQLITE_DONE ? kRegOk : StatusOf(status);
 }

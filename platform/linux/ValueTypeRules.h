@@ -30,7 +30,7 @@ struct ValueForm {
 // nothing when the row cannot be a value at all: its type is no number from 0 to 4294967295.
 std::optional<ValueForm> ReadValueForm(sqlite3_stmt* row, int typeColumn, int dataClassColumn);
 
-// kBadDatabase when any row of reg_values cannot be a value at all. A key or name that is not
+// kRegBadDatabase when any row of reg_values cannot be a value at all. A key or name that is not
 // text is simply never found, so only the type is looked at.
 RegStatus CheckValueRows(sqlite3* db);
 
