@@ -3,9 +3,9 @@
 
 #include <utility>
 
+#include "platform/Utf8.h"
 #include "platform/linux/SqliteStatement.h"
 #include "platform/linux/StoreStatus.h"
-#include "platform/linux/Utf8.h"
 
 namespace orvane {
 
@@ -28,7 +28,7 @@ RegStatus HasSubkeys(sqlite3* db, const std::string& path, bool& hasSubkeys) {
 }  // namespace
 
 std::optional<std::vector<std::string>> SplitPath(const std::u16string& path) {
-    std::optional<std::string> text = TextToUtf8(path);
+    std::optional<std::string> text = ToUtf8(path, Utf8Mode::Text);
     if (!text) {
         return std::nullopt;
     }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/Utf8.h"
 #include "platform/linux/StorePaths.h"
 #include "platform/linux/StoreStatus.h"
-#include "platform/linux/Utf8.h"
 
 namespace orvane {
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Utf8.h"
 #include "platform/linux/DamagedStore.h"
 #include "platform/linux/KeyRows.h"
 #include "platform/linux/LockWait.h"
@@ -21,7 +22,6 @@
 #include "platform/linux/StoreFile.h"
 #include "platform/linux/StoreLayout.h"
 #include "platform/linux/StoreStatus.h"
-#include "platform/linux/Utf8.h"
 #include "platform/linux/ValueRows.h"
 #include "platform/linux/ValueTypeRules.h"
 
@@ -227,7 +227,7 @@ RegStatus SqliteRegistry::DoQueryValue(RegKey key, const std::u16string& name, s
     if (opened == keys_.end()) {
         return kRegInvalidHandle;
     }
-    const std::optional<std::string> valueName = TextToUtf8(name);
+    const std::optional<std::string> valueName = ToUtf8(name, Utf8Mode::Text);
     if (!valueName || opened->second.empty) {
         return kRegNotFound;
     }
@@ -243,7 +243,7 @@ RegStatus SqliteRegistry::DoSetValue(RegKey key, const std::u16string& name, std
     if (!opened->second.writable) {
         return kRegAccessDenied;
     }
-    const std::optional<std::string> valueName = TextToUtf8(name);
+    const std::optional<std::string> valueName = ToUtf8(name, Utf8Mode::Text);
     if (!valueName || (data == nullptr && size > 0)) {
         return kRegInvalidParameter;
     }
@@ -259,7 +259,7 @@ RegStatus SqliteRegistry::DeleteValue(RegKey key, const std::u16string& name) {
     if (!opened->second.writable) {
         return NotedFor(key, true, kRegAccessDenied);
     }
-    const std::optional<std::string> valueName = TextToUtf8(name);
+    const std::optional<std::string> valueName = ToUtf8(name, Utf8Mode::Text);
     if (!valueName) {
         return kRegNotFound;
     }
