@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/Utf8.h"
-#include "platform/linux/DamagedStore.h"
 #include "platform/linux/KeyRows.h"
 #include "platform/linux/LockWait.h"
 #include "platform/linux/RealPath.h"

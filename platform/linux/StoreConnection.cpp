@@ -9,9 +9,8 @@
 
 #include "platform/linux/RealPath.h"
 #include "platform/linux/SqliteStatement.h"
-#include "platform/linux/StoreFileHeader.h"
+#include "platform/linux/StoreFile.h"
 #include "platform/linux/StoreStatus.h"
-#include "platform/linux/StrayJournal.h"
 
 namespace orvane {
 
