@@ -12,7 +12,6 @@
 
 #include "platform/Utf8.h"
 #include "platform/linux/KeyRows.h"
-#include "platform/linux/LockWait.h"
 #include "platform/linux/RealPath.h"
 #include "platform/linux/RegistryAdvice.h"
 #include "platform/linux/SqliteStatement.h"
@@ -42,7 +41,7 @@ RegStatus SqliteRegistry::OpenStore(const StoreFile& store, Connection& connecti
     }
     sqlite3* db = nullptr;
     std::string keptAs;
-    const RegStatus status = OpenStoreFile(store.file, *wait_, db, keptAs, origin);
+    const RegStatus status = OpenStoreFile(store.file, wait_, db, keptAs, origin);
     connection.reset(db);
     if (!keptAs.empty() && &store == user_.get()) {
         strayJournalKeptAs_ = keptAs;
@@ -84,8 +83,8 @@ RegStatus SqliteRegistry::OpenToWrite(const StoreFile& store, Connection& db,
 SqliteRegistry::SqliteRegistry(std::string userStore, std::string machineStore)
     // The user's store is private to the user; the machine's is read by every user.
     : user_(std::make_unique<StoreFile>(StoreFile{std::move(userStore), 0700, 0600, true})),
-      machine_(std::make_unique<StoreFile>(StoreFile{std::move(machineStore), 0755, 0644, false})),
-      wait_(std::make_unique<LockWait>()) {}
+      machine_(std::make_unique<StoreFile>(StoreFile{std::move(machineStore), 0755, 0644, false})) {
+}
 
 SqliteRegistry::~SqliteRegistry() = default;
 

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "platform/RegistryApi.h"
-#include "platform/linux/KeptConnection.h"
+#include "platform/linux/StoreConnection.h"
 
 struct sqlite3;
 
 namespace orvane {
 
-struct LockWait;
 struct StoreFile;
 
 // Each OpenKey or CreateKey starts a transaction on a connection of its own, which CloseKey
@@ -24,13 +23,13 @@ struct StoreFile;
 // store for writing meanwhile. Once an operation has succeeded, its connection is kept, outside
 // any transaction and so holding no lock, for the next one on the same file, which uses it only
 // while the store's path still leads to that very file, unchanged and in rollback-journal mode,
-// with no log beside it (KeptConnection.h); else the file is opened afresh. A store file that
+// with no log beside it (StoreConnection.h); else the file is opened afresh. A store file that
 // is missing reads as an empty root; one that is damaged (any file of other bytes than
 // SQLite's), foreign or write-protected fails the operations it cannot serve, and a store file
 // is written only when it holds this store's layout (or nothing) and passes a SQLite integrity
 // check; one in WAL mode is switched back to the rollback journal first. Before each opening, a
 // write-ahead log lying beside a file in rollback-journal mode, which SQLite would apply, is set
-// aside. All waits for another process's lock share one span of 5 s (see LockWait.cpp). One
+// aside. All waits for another process's lock share one span of 5 s (StoreConnection.cpp). One
 // object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
@@ -111,7 +110,7 @@ class SqliteRegistry final : public RegistryApi {
 
     std::unique_ptr<StoreFile> user_;
     std::unique_ptr<StoreFile> machine_;
-    std::unique_ptr<LockWait> wait_;
+    LockWait wait_;
     // Each store's idle connection; the connections in use below are ended before them.
     KeptConnection userKept_;
     KeptConnection machineKept_;

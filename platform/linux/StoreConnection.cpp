@@ -1,10 +1,14 @@
-// A store file's header and stray log looked at, then the file opened with this store's settings.
+// A store file's connection: its header and stray log looked at, then the file opened with this
+// store's settings; the busy handler that takes every wait out of one span of time; the idle
+// connection checked against the file before it serves again.
 #include "platform/linux/StoreConnection.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/linux/RealPath.h"
@@ -13,6 +17,54 @@
 #include "platform/linux/StoreStatus.h"
 
 namespace orvane {
+
+namespace {
+
+// Long enough to wait out another process's short write, short enough not to hang the GUI. All
+// waits share one such span, and the next span opens only once kLockWaitPeriod has passed since
+// the last one opened: a start, whose operations follow each other closely, waits 5 s at most in
+// all, however many statements meet the lock.
+constexpr auto kLockWaitSpan = std::chrono::seconds(5);
+constexpr auto kLockWaitPeriod = std::chrono::seconds(10);
+constexpr auto kLockRetryPause = std::chrono::milliseconds(10);
+
+int WaitForLock(void* state, int) {
+    auto& wait = static_cast<LockWait*>(state)->opened;
+    const auto now = std::chrono::steady_clock::now();
+    if (!wait || now >= *wait + kLockWaitPeriod) {
+        wait = now;
+    }
+    const auto end = *wait + kLockWaitSpan;
+    if (now >= end) {
+        return 0;
+    }
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(end - now, kLockRetryPause));
+    return 1;
+}
+
+// Makes `db` wait on `wait`'s span whenever it meets a lock.
+void WaitForLocks(sqlite3* db, LockWait& wait) { sqlite3_busy_handler(db, WaitForLock, &wait); }
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A log (even an empty one) beside the file: a connection in WAL mode, or one that another
+// program left or copied there.
+bool LogBeside(const std::string& target) {
+    struct stat info {};
+    return ::lstat((target + "-wal").c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Whether `now` is the file `then` was, unchanged since: another file at the store's place,
+// or bytes written into it, can only be trusted after the checks of a new opening.
+bool SameFileUnchanged(const struct stat& then, const struct stat& now) {
+    return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
+           SameTime(then.st_mtim, now.st_mtim) && SameTime(then.st_ctim, now.st_ctim);
+}
+
+}  // namespace
 
 bool ConnectionOpens(sqlite3* db, const struct stat& file) {
     const char* name = sqlite3_db_filename(db, "main");
@@ -90,5 +142,35 @@ RegStatus OpenStoreFile(const std::string& file, LockWait& wait, sqlite3*& db,
     }
     return kRegOk;
 }
+
+sqlite3* KeptConnection::Take(const std::string& file, ConnectionOrigin& origin) {
+    if (db_ == nullptr) {
+        return nullptr;
+    }
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0 || !SameFileUnchanged(origin_.file, now) ||
+        LogBeside(origin_.target)) {
+        Close();
+        return nullptr;
+    }
+    origin = std::move(origin_);
+    return std::exchange(db_, nullptr);
+}
+
+void KeptConnection::Keep(sqlite3* db, ConnectionOrigin origin) {
+    if (db == nullptr) {
+        return;
+    }
+    if (db_ != nullptr || sqlite3_get_autocommit(db) == 0 ||
+        sqlite3_next_stmt(db, nullptr) != nullptr || LogBeside(origin.target)) {
+        // Rolls back a transaction still open.
+        sqlite3_close_v2(db);
+        return;
+    }
+    db_ = db;
+    origin_ = std::move(origin);
+}
+
+void KeptConnection::Close() { sqlite3_close_v2(std::exchange(db_, nullptr)); }
 
 }  // namespace orvane
