@@ -8,11 +8,6 @@
 
 namespace orvane {
 
-inline constexpr char16_t kLoginMissing[] = u"Login missing. Without loginname, no auto-login.....";
-inline constexpr char16_t kPasswordEmpty[] = u"Password field is empty...";
-inline constexpr char16_t kRetypeEmpty[] = u"'Retype Password' field is empty...";
-inline constexpr char16_t kPasswordsDiffer[] = u"The passwords did not match.";
-
 // Adds an account when EditLogin is empty, otherwise changes the entry that EditLogin names.
 class frmLogin : public FormHandler {
   public:

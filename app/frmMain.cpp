@@ -20,7 +20,7 @@ constexpr char16_t kSaveQuestion[] = u"Save Settings?";
 void frmMain::Load(Form& form) {
     form.ListClear(kList);
     // The user has been told why; the window must not appear over accounts that were not read.
-    if (LoadStoredAccounts(services_.registry, services_.toolkit, loaded_) == LoadOutcome::Ended) {
+    if (store_.Load() == LoadOutcome::Ended) {
         services_.toolkit.EndProcess(kExitFailed);
     }
     ReloadAccountlist(form);
@@ -114,7 +114,8 @@ void frmMain::cmdSave_Click(Form& form) { SaveAndShowTable(form); }
 
 void frmMain::SaveAndShowTable(Form& form) {
     const std::u16string before = BuildAccountText();
-    SaveStoredAccounts(services_.registry, services_.toolkit, services_.toolkit, loaded_);
+    // Saved: the window's work is done.
+    if (store_.Save() == SaveOutcome::Saved) services_.toolkit.EndProcess(kExitDone);
     if (BuildAccountText() == before) return;
     const int row = form.ListSelectedIndex(kList);
     const std::u16string selected = row >= 0 ? form.ListItem(kList, row) : u"";

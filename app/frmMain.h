@@ -8,13 +8,14 @@
 #include "app/ListTypeAhead.h"
 #include "app/Services.h"
 #include "app/Toolkit.h"
-#include "store/StoredSettings.h"
+#include "store/StoreSession.h"
 
 namespace orvane {
 
 class frmMain : public FormHandler {
   public:
-    explicit frmMain(Services services) : services_(services) {}
+    explicit frmMain(Services services)
+        : services_(services), store_(services.registry, services.toolkit, StoreHold::EachStep) {}
 
     void Load(Form& form) override;
     void Click(Form& form, std::string_view control) override;
@@ -33,8 +34,9 @@ class frmMain : public FormHandler {
     void cmdModify_Click(Form& form);
     void cmdDelete_Click(Form& form);
     void cmdSave_Click(Form& form);
-    // Saves; when the process goes on, the list shows what the table now holds (a merge with
-    // another program's list whose write did not take leaves the merged list in the table).
+    // Saves, and ends the program once the store holds the table; otherwise the list shows what
+    // the table now holds (a merge with another program's list whose write did not take leaves
+    // the merged list in the table).
     void SaveAndShowTable(Form& form);
     void cmdCancel_Click();
     void Command1_Click();
@@ -49,8 +51,8 @@ class frmMain : public FormHandler {
     bool WebPageOpened = false;
     ListTypeAhead typeAhead_;
     AccountLogins logins_;  // what the list shows
-    // What the store held once the load was done: a save that finds something else asks first.
-    StoredValues loaded_;
+    // The load and the saves; a save that finds another program's change merges or asks first.
+    StoreSession store_;
 };
 
 }  // namespace orvane

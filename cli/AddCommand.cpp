@@ -1,12 +1,11 @@
 // add LOGIN: one account, its password typed twice without echo, or one line of standard input.
 #include <variant>
 
-#include "app/frmLogin.h"
-#include "cli/AccountRules.h"
+#include "cli/AccountChange.h"
 #include "cli/CommandFailure.h"
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
+#include "store/AccountRules.h"
 #include "store/AccountTable.h"
 
 namespace orvane {
@@ -45,18 +44,17 @@ int RunAdd(CommandContext& context) {
     auto read = ReadPasswords(context.services.console);
     if (const auto* nothing = std::get_if<std::u16string>(&read)) return Fail(context, *nothing);
     Passwords* typed = &std::get<Passwords>(read);
-    if (const std::u16string fault = NewAccountFault(login, typed->password, typed->retyped);
+    if (const std::u16string fault = StorableAccountFault(login, typed->password, typed->retyped);
         !fault.empty()) {
         return Fail(context, fault);
     }
 
     // The store is opened only now: no lock is held while the password is typed.
-    const std::unique_ptr<RegistryApi> store = context.services.openStore();
-    CommandSession session(*store, context.messages);
-    if (!session.Load()) return kExitFailed;
-    if (FindAccount(login) != -1) return Fail(context, AlreadySavedText(login));
-    AppendAccount(login, std::move(typed->password));
-    return session.Save() ? kExitDone : kExitFailed;
+    return ChangeSavedAccounts(context, [&login, typed] {
+        std::u16string fault = SavedLoginFault(login);
+        if (fault.empty()) AppendAccount(login, std::move(typed->password));
+        return fault;
+    });
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // export DIR [--replace]: the USB folder, as the window's export makes it, without questions.
 #include "cli/CommandFailure.h"
 #include "cli/Commands.h"
-#include "cli/ReadingSession.h"
 #include "export/PathSeparator.h"
 #include "export/mdlmisc2.h"
 #include "platform/ProcessControl.h"
+#include "store/StoreSession.h"
 
 namespace orvane {
 
@@ -16,8 +16,8 @@ int RunExport(CommandContext& context) {
     {
         // The store is free again before the copies start, which may take long. Only read: a
         // store that may not be written exports all the same.
-        ReadingSession session(*store, context.messages);
-        if (!session.Load()) return kExitFailed;
+        StoreSession session(*store, context.messages, StoreHold::ReadOnly);
+        if (session.Load() != LoadOutcome::Loaded) return kExitFailed;
         context.messages.TakeTrouble();
     }
     const std::unique_ptr<FileSystemApi> files = context.services.openFiles(context.messages);

@@ -2,16 +2,15 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "cli/AccountRules.h"
 #include "cli/CommandFailure.h"
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "cli/CsvAccounts.h"
 #include "platform/ProcessControl.h"
+#include "store/AccountRules.h"
 #include "store/AccountTable.h"
+#include "store/StoreSession.h"
 #include "store/StoredSettings.h"
 
 namespace orvane {
@@ -79,7 +78,8 @@ int RunImport(CommandContext& context) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         CsvAccount& row = rows[r];
         row.login = TrimSpaces(row.login);
-        if (const std::u16string fault = NewAccountFault(row.login, row.password, row.password);
+        if (const std::u16string fault =
+                StorableAccountFault(row.login, row.password, row.password);
             !fault.empty()) {
             faults.Add(row.line, fault);
             checked[r] = false;
@@ -95,22 +95,24 @@ int RunImport(CommandContext& context) {
     // The reminder about Skype's own sign-in is for an import that goes ahead.
     if (faults.Any()) context.messages.PassOver(kFirstRunNotice);
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
-    CommandSession session(*store, context.messages);
-    if (!session.Load()) return faults.Failed();
-    // The dialog's rule, with one look per row however many accounts are stored.
-    std::unordered_set<std::u16string> stored;
-    stored.reserve(static_cast<std::size_t>(AccountCount + 1));
-    ForEachLiveAccount(
-        [&stored](const AccountEntry& entry) { stored.insert(LowerCaseLogin(entry.Login)); });
+    StoreSession session(*store, context.messages, StoreHold::OneTransaction);
+    if (session.Load() != LoadOutcome::Loaded) return faults.Failed();
+    // The dialog's rule, every checked row asked about in one walk of the stored accounts.
+    std::vector<std::u16string_view> logins;
+    std::vector<std::size_t> rowOf;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (checked[r] && stored.contains(LowerCaseLogin(rows[r].login))) {
-            faults.Add(rows[r].line, AlreadySavedText(rows[r].login));
-        }
+        if (!checked[r]) continue;
+        logins.push_back(rows[r].login);
+        rowOf.push_back(r);
+    }
+    std::vector<std::u16string> saved = SavedLoginFaults(logins);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (!saved[i].empty()) faults.Add(rows[rowOf[i]].line, std::move(saved[i]));
     }
     if (faults.Any()) return faults.Failed();
 
     for (CsvAccount& row : rows) AppendAccount(std::move(row.login), std::move(row.password));
-    if (!session.Save()) return faults.Failed();
+    if (session.Save() != SaveOutcome::Saved) return faults.Failed();
     context.services.console.WriteOut(LineText(rows.size()) + (rows.size() == 1
                                                                    ? u" account imported.\n"
                                                                    : u" accounts imported.\n"));

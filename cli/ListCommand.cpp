@@ -1,8 +1,8 @@
 // list: the saved logins, one a line, in the order they are stored. Never a password.
 #include "cli/Commands.h"
-#include "cli/ReadingSession.h"
 #include "platform/ProcessControl.h"
 #include "store/AccountTable.h"
+#include "store/StoreSession.h"
 
 namespace orvane {
 
@@ -11,8 +11,8 @@ namespace {
 int RunList(CommandContext& context) {
     const std::unique_ptr<RegistryApi> store = context.services.openStore();
     // Reading only: the store is neither locked for writing nor created.
-    ReadingSession session(*store, context.messages);
-    if (!session.Load()) return kExitFailed;
+    StoreSession session(*store, context.messages, StoreHold::ReadOnly);
+    if (session.Load() != LoadOutcome::Loaded) return kExitFailed;
     std::u16string text;
     ForEachLiveAccount([&text](const AccountEntry& entry) {
         text += entry.Login;

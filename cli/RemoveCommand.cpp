@@ -1,10 +1,9 @@
 // remove LOGIN: the account whose login matches, letter case ignored.
-#include "app/frmLogin.h"
-#include "cli/AccountRules.h"
+#include "cli/AccountChange.h"
 #include "cli/CommandFailure.h"
-#include "cli/CommandSession.h"
 #include "cli/Commands.h"
 #include "platform/ProcessControl.h"
+#include "store/AccountRules.h"
 #include "store/AccountTable.h"
 
 namespace orvane {
@@ -15,14 +14,13 @@ int RunRemove(CommandContext& context) {
     const std::u16string login = TrimSpaces(context.operands[0]);
     // An empty key would find a deleted entry.
     if (login.empty()) return Fail(context, kLoginMissing);
-    const std::unique_ptr<RegistryApi> store = context.services.openStore();
-    CommandSession session(*store, context.messages);
-    if (!session.Load()) return kExitFailed;
-    if (FindAccount(login) == -1) {
-        return Fail(context, u"No account " + login + u" is saved. Nothing was removed.");
-    }
-    DeleteAccount(login);
-    return session.Save() ? kExitDone : kExitFailed;
+    return ChangeSavedAccounts(context, [&login]() -> std::u16string {
+        if (FindAccount(login) == -1) {
+            return u"No account " + login + u" is saved. Nothing was removed.";
+        }
+        DeleteAccount(login);
+        return {};
+    });
 }
 
 }  // namespace

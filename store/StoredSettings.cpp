@@ -315,12 +315,13 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
 
 }  // namespace
 
-LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
-                               StoredValues& loaded) {
+LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, StoredValues& loaded,
+                               const std::function<bool()>& holdStore) {
     ResetAccountTable();
     loaded = {};
 
     if (!StoreUsable(registry, messages)) return LoadOutcome::Ended;
+    if (holdStore && !holdStore()) return CannotRead(registry, messages);
 
     // The other writers wait while the load reads and writes (the move, the markers), so that
     // none of their writes lands between a read and the write that depends on it. The notices
@@ -436,8 +437,8 @@ ByteArray StoredForm(const std::u16string& text) {
 // which merges again against whatever the store holds by then, and asks again only about
 // conflicts not yet answered. Where theirs or the loaded list cannot be merged, the user is asked
 // whether to replace what the store holds, and a Yes takes that as what may be replaced.
-SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
-                                StoredValues& loaded) {
+SaveOutcome SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                               StoredValues& loaded) {
     std::u16string text = BuildAccountText();
     // What the next load would read otherwise than the table holds is never written: it would
     // lose that account, or the one after it, and the save would look as if it took.
@@ -534,7 +535,7 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
         }
         // Should the save not take, the table becomes the merged list: the next save starts from
-        // it, and compares with what the store held now. (After a save that took, the program or
+        // it, and compares with what the store held now. (After a save that took, the window or
         // the command ends.)
         if (mergedHere && !saved) ReplaceTable(merged);
         break;
@@ -544,13 +545,6 @@ SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
     messages.ShowMessage(kSaveFailedWarning, MessageIcon::Warning, MessageButtons::Ok,
                          kApplicationTitle);
     return SaveOutcome::Failed;
-}
-
-void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
-                        StoredValues& loaded) {
-    if (WriteStoredAccounts(registry, messages, loaded) == SaveOutcome::Saved) {
-        process.EndProcess(kExitDone);
-    }
 }
 
 }  // namespace orvane

@@ -1,13 +1,13 @@
 // Loading the account table from the settings store at start, and saving it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/MessageBoxApi.h"
-#include "platform/ProcessControl.h"
 #include "platform/Registry.h"
 #include "platform/RegistryApi.h"
 #include "store/AccountText.h"
@@ -69,8 +69,12 @@ struct StoredValues {
 // cannot be read, or is not ours, or is damaged and the user keeps it, it writes nothing, says so
 // and returns Ended. `loaded` gets what the store held once the load was done; should another
 // program have changed Data while the load ran, it holds the Data the table came from instead.
+// `holdStore`, where given, is called once the store's file is found usable and before anything
+// is read (a session's transaction begins there); false from it ends the load as a store that
+// cannot be read does, with the advice for the store's last failure.
 [[nodiscard]] LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
-                                             StoredValues& loaded);
+                                             StoredValues& loaded,
+                                             const std::function<bool()>& holdStore = {});
 
 enum class SaveOutcome {
     Saved,     // the store holds the table
@@ -80,20 +84,13 @@ enum class SaveOutcome {
     Failed,    // the user was told that the settings could not be saved
 };
 
-// Writes the table to the store, as SaveStoredAccounts does, and returns instead of ending the
-// process: what the command line saves with.
-[[nodiscard]] SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
-                                              StoredValues& loaded);
-
-// Writes the table to the store and ends the process. When the store no longer holds `loaded`,
-// merges what it holds with the table, `loaded`'s Data being the list the table was loaded as:
-// accounts changed differently on both sides are asked about (keep this window's versions, the
-// other program's, or cancel), and where what it holds cannot be merged, asks whether to replace
-// it, and on Yes takes that as `loaded`. Should a merged list not be saved, the table becomes it.
-// Returns when the user answered No or Cancel, or, after telling the user, when an account cannot
-// be saved as it is or the store does not hold what was written, so that the window can stay
-// open.
-void SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, ProcessControl& process,
-                        StoredValues& loaded);
+// Writes the table to the store and says what happened; it never ends the process. When the
+// store no longer holds `loaded`, merges what it holds with the table, `loaded`'s Data being the
+// list the table was loaded as: accounts changed differently on both sides are asked about (keep
+// this window's versions, the other program's, or cancel), and where what it holds cannot be
+// merged, asks whether to replace it, and on Yes takes that as `loaded`. Should a merged list not
+// be saved, the table becomes it. Every outcome but Saved has been told to the user.
+[[nodiscard]] SaveOutcome SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
+                                             StoredValues& loaded);
 
 }  // namespace orvane

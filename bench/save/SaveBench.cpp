@@ -122,7 +122,7 @@ void BM_PlainSave(benchmark::State& state) {
         StoredValues loaded;
         fixture.WindowReady(*registry, loaded);
         state.ResumeTiming();
-        if (WriteStoredAccounts(*registry, messages, loaded) != SaveOutcome::Saved) std::abort();
+        if (SaveStoredAccounts(*registry, messages, loaded) != SaveOutcome::Saved) std::abort();
     }
 }
 
@@ -139,7 +139,7 @@ void BM_MergingSave(benchmark::State& state) {
         fixture.WindowReady(*registry, loaded);
         RegWriteBinary(*other, kCurrentUser, kSettingsKey, u"Data", fixture.theirsData);
         state.ResumeTiming();
-        if (WriteStoredAccounts(*registry, messages, loaded) != SaveOutcome::Saved) std::abort();
+        if (SaveStoredAccounts(*registry, messages, loaded) != SaveOutcome::Saved) std::abort();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/frmLogin.h"
+#include "store/AccountRules.h"
 #include "store/AccountTable.h"
 #include "tests/support/AccountRows.h"
 #include "tests/support/ScriptedToolkit.h"

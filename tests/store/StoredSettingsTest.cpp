@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 using testing::FailingRegistry;
-using testing::ProcessEnded;
 using testing::RegistryFault;
 using testing::ScriptedToolkit;
 using testing::SettingsKeys;
@@ -80,15 +79,10 @@ class StoredSettingsTest : public ::testing::Test {
         if (messages.empty()) return std::nullopt;
         return messages[0];
     }
-    // Saves what the last start loaded; true when the process was ended as after a save that
-    // took.
+    // Saves what the last start loaded; true when the save took.
     bool Save(ScriptedToolkit& toolkit, RegistryApi* through = nullptr) {
-        try {
-            SaveStoredAccounts(through ? *through : reg(), toolkit, toolkit, loaded);
-        } catch (const ProcessEnded&) {
-            return true;
-        }
-        return false;
+        return SaveStoredAccounts(through ? *through : reg(), toolkit, loaded) ==
+               SaveOutcome::Saved;
     }
     std::optional<RegValue> Value(RegKey root, const std::u16string& key,
                                   const std::u16string& name) {
@@ -432,7 +426,7 @@ TEST_F(StoredSettingsTest, AnyOtherMoveNumberSkipsTheMove) {
     EXPECT_TRUE(Read(kCurrentUser, kLegacySettingsKey, u"Data").has_value());
 }
 
-TEST_F(StoredSettingsTest, SaveWithAccountsStoresThemInTableOrderAndEnds) {
+TEST_F(StoredSettingsTest, SaveWithAccountsStoresThemInTableOrder) {
     RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 7);
     EXPECT_EQ(Start()->text, kFirstRunNotice);
     AppendAccount(u"zed", u"pz");
@@ -498,7 +492,7 @@ TEST_F(StoredSettingsTest, ASaveNeverWritesWhatItsLoadWouldReadOtherwise) {
 // Each write the save makes, refused as the registry refuses it without rights: the user is
 // told, the process and the table stay for another try, and the store holds what the writes
 // that did take left (the other value written, nothing undone).
-TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSoAndKeepsTheProcess) {
+TEST_F(StoredSettingsTest, ASaveThatDidNotTakeSaysSo) {
     const Bytes saved = Protect(u"OVanna\0pa\0\0"s);
     struct Case {
         const char16_t* refused;

@@ -452,8 +452,7 @@ TEST_F(TroubledStoreTest, AnEmptyFileIsAFirstRunAndAWiderFileIsNarrowedOnWriting
     EXPECT_EQ(Mode(file), 0644U);
     ScriptedToolkit toolkit;
     SqliteRegistry registry(file, "");
-    EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
-                 testing::ProcessEnded);
+    EXPECT_EQ(SaveStoredAccounts(registry, toolkit, start.loaded), SaveOutcome::Saved);
     EXPECT_EQ(Mode(file), 0600U);
 }
 
@@ -511,7 +510,7 @@ TEST_F(TroubledStoreTest, ASaveWritesOnlyIntoTheRegularFileItOpened) {
         const std::vector<std::string> before = Entries(temp.path());
         const std::string keptBytes = ReadFile(kept);
 
-        EXPECT_NO_THROW(SaveStoredAccounts(registry, toolkit, toolkit, loaded));
+        EXPECT_EQ(SaveStoredAccounts(registry, toolkit, loaded), SaveOutcome::Failed);
         ASSERT_FALSE(toolkit.messages.empty());
         EXPECT_EQ(toolkit.messages.back().text, kSaveFailedWarning);
         struct stat after {};
@@ -599,8 +598,7 @@ TEST_F(TroubledStoreTest, AStoreInWalModeIsReadWithItsLogAndSavedInRollbackMode)
     ScriptedToolkit toolkit;
     {
         SqliteRegistry registry(file, "");
-        EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
-                     testing::ProcessEnded);
+        EXPECT_EQ(SaveStoredAccounts(registry, toolkit, start.loaded), SaveOutcome::Saved);
     }
     EXPECT_TRUE(toolkit.messages.empty());
     const std::string saved = ReadFile(file);
@@ -699,8 +697,7 @@ TEST_F(TroubledStoreTest, AValueOfTheWrongKindIsAnotherTypeOrDamageNeverALockOut
                 EXPECT_EQ(ValueRow(file, c.value), beforeRow) << "changed before any save";
                 ScriptedToolkit toolkit;
                 SqliteRegistry registry(file, "");
-                EXPECT_THROW(SaveStoredAccounts(registry, toolkit, toolkit, start.loaded),
-                             testing::ProcessEnded);
+                EXPECT_EQ(SaveStoredAccounts(registry, toolkit, start.loaded), SaveOutcome::Saved);
                 EXPECT_EQ(RegReadBinary(registry, kCurrentUser, kSettingsKey, u"Data", {}),
                           Bytes(2, 0));
                 break;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/OneTransactionRegistry.h"
 #include "crypto/mdlAES.h"
 #include "platform/ForwardingRegistry.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
+#include "store/StoreSession.h"
 #include "store/StoredSettings.h"
 #include "tests/support/ScriptedToolkit.h"
 #include "tests/support/TestStore.h"
@@ -69,15 +69,13 @@ TEST(PausedWriter, AddsBobPausedBetweenItsCompareAndItsWrite) {
     const wchar_t* run = _wgetenv(kPausedWriterVariable);
     if (run == nullptr) GTEST_SKIP() << "the paused writer of WritersTakeTurnsTest";
     const auto real = OpenPlatformRegistry();
-    OneTransactionRegistry session(*real);
-    PausedBeforeWrite paused(session, run);
+    PausedBeforeWrite paused(*real, run);
     testing::ScriptedToolkit messages;
-    StoredValues loaded;
-    ASSERT_EQ(LoadStoredAccounts(paused, messages, loaded), LoadOutcome::Loaded);
+    StoreSession session(paused, messages, StoreHold::OneTransaction);
+    ASSERT_EQ(session.Load(), LoadOutcome::Loaded);
     AppendAccount(u"bob", u"pb");
     paused.armed = true;
-    ASSERT_EQ(WriteStoredAccounts(paused, messages, loaded), SaveOutcome::Saved);
-    ASSERT_TRUE(session.Commit());
+    ASSERT_EQ(session.Save(), SaveOutcome::Saved);
 }
 
 // This test program run again as the paused writer, let go and ended whatever the test found.
@@ -147,7 +145,7 @@ TEST(WritersTakeTurnsTest, NoWindowSaveLandsBetweenACommandsCompareAndItsWrite) 
 
     PausedWriterProcess command;
     ASSERT_TRUE(command.Paused()) << "the command never reached its write";
-    const SaveOutcome first = WriteStoredAccounts(store.registry(), window, loaded);
+    const SaveOutcome first = SaveStoredAccounts(store.registry(), window, loaded);
     const std::u16string between = StoredText(store.registry());
     EXPECT_EQ(command.Finish(), 0u);
 
@@ -161,7 +159,7 @@ TEST(WritersTakeTurnsTest, NoWindowSaveLandsBetweenACommandsCompareAndItsWrite) 
     EXPECT_EQ(StoredText(store.registry()), u"OValice\0pa\0\0bob\0pb\0\0"s);
 
     window.messages.clear();
-    EXPECT_EQ(WriteStoredAccounts(store.registry(), window, loaded), SaveOutcome::Saved);
+    EXPECT_EQ(SaveStoredAccounts(store.registry(), window, loaded), SaveOutcome::Saved);
     EXPECT_TRUE(window.messages.empty()) << "no conflict, no question";
     EXPECT_EQ(StoredText(store.registry()), u"OValice\0pa\0\0bob\0pb\0\0carol\0pc\0\0"s)
         << "no change lost";

@@ -1,5 +1,5 @@
 // Reads through to the store, writes kept in memory.
-#include "cli/ReadOnlyRegistry.h"
+#include "store/ReadOnlyRegistry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,13 +22,9 @@ ReadOnlyRegistry::~ReadOnlyRegistry() {
     if (reading_) real_.EndReadTransaction();
 }
 
-StoreCheck ReadOnlyRegistry::CheckUserStore() {
-    StoreCheck check = real_.CheckUserStore();
-    if (check.condition == StoreCondition::Sound && !reading_) {
-        reading_ = real_.BeginReadTransaction() == kRegOk;
-        if (!reading_) check.condition = StoreCondition::Unreadable;
-    }
-    return check;
+bool ReadOnlyRegistry::BeginReading() {
+    if (!reading_) reading_ = real_.BeginReadTransaction() == kRegOk;
+    return reading_;
 }
 
 RegStatus ReadOnlyRegistry::Open(RegKey root, const std::u16string& path, bool create,
@@ -56,14 +52,6 @@ RegStatus ReadOnlyRegistry::Open(RegKey root, const std::u16string& path, bool c
     keys_.emplace(lastKey_, OpenedKey{name, real, create});
     key = lastKey_;
     return kRegOk;
-}
-
-RegStatus ReadOnlyRegistry::OpenKey(RegKey root, const std::u16string& path, RegKey& key) {
-    return Open(root, path, false, key);
-}
-
-RegStatus ReadOnlyRegistry::CreateKey(RegKey root, const std::u16string& path, RegKey& key) {
-    return Open(root, path, true, key);
 }
 
 RegStatus ReadOnlyRegistry::QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,

@@ -13,8 +13,8 @@
 
 namespace orvane {
 
-// Reads go to the real store, inside one read transaction that begins once the store's file has
-// been found usable (CheckUserStore) and ends with this object. Writes never reach it: a value
+// Reads go to the real store, inside one read transaction that BeginReading begins and that ends
+// with this object. Writes never reach it: a value
 // set, or a key created or deleted, is kept here, and the reads that follow see it as if it had
 // been stored. So a command can run the window's load unchanged on a store that is not there (it
 // is not created), or that may not be written, and leaves it as it was.
@@ -25,21 +25,28 @@ class ReadOnlyRegistry final : public ForwardingRegistry {
     ReadOnlyRegistry(const ReadOnlyRegistry&) = delete;
     ReadOnlyRegistry& operator=(const ReadOnlyRegistry&) = delete;
 
-    // A store whose read transaction cannot begin (busy past the wait, say) reads as one that
-    // cannot be read: the load then says why in the store's own words.
-    StoreCheck CheckUserStore() override;
+    // Begins the read transaction, once. False when it could not (busy past the wait, say): the
+    // store's LastFailure says why.
+    bool BeginReading();
     // Nothing is renamed: a damaged store is only reported.
     bool SetAsideUserStore() override { return false; }
 
-    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override;
-    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override;
+    // Reads: from what was written here, else from the store.
+    RegStatus OpenKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        return Open(root, path, false, key);
+    }
     RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                          std::uint8_t* data, std::uint32_t& size) override;
+    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override;
+    void CloseKey(RegKey key) override;
+
+    // Writes: kept here.
+    RegStatus CreateKey(RegKey root, const std::u16string& path, RegKey& key) override {
+        return Open(root, path, true, key);
+    }
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                        const std::uint8_t* data, std::uint32_t size) override;
     RegStatus DeleteValue(RegKey key, const std::u16string& name) override;
-    RegStatus QueryKeyCounts(RegKey key, std::uint32_t& subkeys, std::uint32_t& values) override;
-    void CloseKey(RegKey key) override;
     RegStatus DeleteKey(RegKey root, const std::u16string& path) override;
 
     // Nothing here is ever written: a write transaction is not begun.
