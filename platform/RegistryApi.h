@@ -13,6 +13,8 @@ inline constexpr RegKey kCurrentUser = 0x80000001;
 inline constexpr RegKey kLocalMachine = 0x80000002;
 
 // Value type codes. Text (kRegSz) is held as UTF-16LE code units, normally ending in one U+0000.
+// kRegNone is the type of data that holds no bytes.
+inline constexpr std::uint32_t kRegNone = 0;
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;

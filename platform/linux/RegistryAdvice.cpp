@@ -9,7 +9,6 @@
 
 #include "platform/Utf8.h"
 #include "platform/linux/StorePaths.h"
-#include "platform/linux/StoreStatus.h"
 
 namespace orvane {
 

@@ -6,10 +6,9 @@
 #include <utility>
 
 #include "platform/linux/SqliteRegistry.h"
-#include "platform/linux/SqliteStatement.h"
 #include "platform/linux/StoreFile.h"
 #include "platform/linux/StoreLayout.h"
-#include "platform/linux/StoreStatus.h"
+#include "platform/linux/StoreRows.h"
 
 namespace orvane {
 

@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "platform/Utf8.h"
-#include "platform/linux/KeyRows.h"
 #include "platform/linux/RealPath.h"
 #include "platform/linux/RegistryAdvice.h"
-#include "platform/linux/SqliteStatement.h"
 #include "platform/linux/StoreChecks.h"
 #include "platform/linux/StoreConnection.h"
 #include "platform/linux/StoreFile.h"
 #include "platform/linux/StoreLayout.h"
-#include "platform/linux/StoreStatus.h"
-#include "platform/linux/ValueRows.h"
-#include "platform/linux/ValueTypeRules.h"
+#include "platform/linux/StoreRows.h"
 
 namespace orvane {
 

@@ -5,10 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/linux/KeyRows.h"
 #include "platform/linux/SqliteRegistry.h"
-#include "platform/linux/SqliteStatement.h"
-#include "platform/linux/StoreStatus.h"
+#include "platform/linux/StoreRows.h"
 
 namespace orvane {
 

@@ -8,10 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux/SqliteStatement.h"
 #include "platform/linux/StoreConnection.h"
 #include "platform/linux/StoreLayout.h"
-#include "platform/linux/StoreStatus.h"
+#include "platform/linux/StoreRows.h"
 
 namespace orvane {
 

@@ -12,9 +12,8 @@
 #include <utility>
 
 #include "platform/linux/RealPath.h"
-#include "platform/linux/SqliteStatement.h"
 #include "platform/linux/StoreFile.h"
-#include "platform/linux/StoreStatus.h"
+#include "platform/linux/StoreRows.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/linux/SqliteStatement.h"
+#include "platform/linux/StoreRows.h"
 
 namespace orvane {
 
