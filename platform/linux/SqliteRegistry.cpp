@@ -13,7 +13,6 @@
 #include "platform/Utf8.h"
 #include "platform/linux/RealPath.h"
 #include "platform/linux/RegistryAdvice.h"
-#include "platform/linux/StoreChecks.h"
 #include "platform/linux/StoreConnection.h"
 #include "platform/linux/StoreFile.h"
 #include "platform/linux/StoreLayout.h"

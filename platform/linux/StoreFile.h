@@ -13,7 +13,7 @@ struct StoreFile {
     std::string file;  // empty: the root is unreachable
     mode_t folderMode;
     mode_t fileMode;
-    bool narrowMode;  // a wider existing file is narrowed before a write (StoreChecks.h)
+    bool narrowMode;  // a wider existing file is narrowed before a write (StoreLayout.h)
 };
 
 // Creates the store file with its final mode, and every missing folder on the way to it with
