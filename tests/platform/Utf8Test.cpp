@@ -17,15 +17,18 @@ using namespace std::string_literals;
 // Text with units that string literals cannot spell alone (lone surrogates).
 std::u16string Units(std::initializer_list<char16_t> units) { return std::u16string(units); }
 
+// One row of a table: what `from` gives in `mode`, nothing when it fails.
+template <typename From, typename To>
+struct Case {
+    const char* name;
+    Utf8Mode mode;
+    From from;
+    std::optional<To> to;
+};
+
 TEST(Utf8Test, EncodesInEachMode) {
-    struct Case {
-        const char* name;
-        Utf8Mode mode;
-        std::u16string text;
-        std::optional<std::string> bytes;
-    };
     const std::u16string pair = Units({0xD83D, 0xDE00});  // U+1F600
-    const Case cases[] = {
+    const Case<std::u16string, std::string> cases[] = {
         {"ASCII", Utf8Mode::Text, u"alice", "alice"},
         {"two bytes", Utf8Mode::Text, u"\u00e9\u07ff", "\xC3\xA9\xDF\xBF"},
         {"three bytes", Utf8Mode::Text, u"\u0800\u20ac\uffff",
@@ -48,20 +51,14 @@ TEST(Utf8Test, EncodesInEachMode) {
         {"U+0000 shown", Utf8Mode::Shown, u"a\0b"s, "a\0b"s},
         {"a surrogate pair shown", Utf8Mode::Shown, pair, "\xF0\x9F\x98\x80"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ToUtf8(c.text, c.mode), c.bytes);
+        EXPECT_EQ(ToUtf8(c.from, c.mode), c.to);
     }
 }
 
 TEST(Utf8Test, DecodesInEachMode) {
-    struct Case {
-        const char* name;
-        Utf8Mode mode;
-        std::string bytes;
-        std::optional<std::u16string> text;
-    };
-    const Case cases[] = {
+    const Case<std::string, std::u16string> cases[] = {
         {"UTF-8", Utf8Mode::Text, "\xC3\xA9l\xC3\xA8ve \xE2\x82\xAC", u"\u00e9l\u00e8ve \u20ac"},
         {"four bytes", Utf8Mode::Text, "\xF0\x9F\x98\x80", Units({0xD83D, 0xDE00})},
         {"U+0000", Utf8Mode::Text, "a\0b"s, u"a\0b"s},
@@ -80,9 +77,9 @@ TEST(Utf8Test, DecodesInEachMode) {
         {"UTF-8 in a file name", Utf8Mode::FileName, "\xC3\xA9", u"\u00e9"},
         {"a stray byte shown", Utf8Mode::Shown, "a\xFF\xC3\xA9", u"a\ufffd\u00e9"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FromUtf8(c.bytes, c.mode), c.text);
+        EXPECT_EQ(FromUtf8(c.from, c.mode), c.to);
     }
 }
 
