@@ -136,12 +136,11 @@ void frmMain::Picture1_Click(Form& form) {
 }
 
 void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
-    EditLogin = login;
     // The entry the dialog works on: the one it changes, or the one it would append.
     const std::int32_t edited = login.empty() ? AccountCount + 1 : FindAccount(login);
     const int before = form.ListSelectedIndex(kList);
     const std::u16string selected = before >= 0 ? form.ListItem(kList, before) : u"";
-    frmLogin dialog(services_.toolkit);
+    frmLogin dialog(services_.toolkit, login);
     services_.toolkit.ShowModal(frmLoginDescription(), dialog, form);
     ReloadAccountlist(form);
     // The account added or changed is selected; after an Add that was cancelled, the one that

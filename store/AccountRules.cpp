@@ -45,8 +45,7 @@ std::u16string AlreadySavedText(const std::u16string& login) {
 }
 
 std::vector<std::u16string> SavedLoginFaults(std::span<const std::u16string_view> logins) {
-    // The asked logins by their lower-case key; the table's logins are folded into one buffer
-    // as the walk goes, and only those of a length asked about.
+    // The asked logins by their lower-case key.
     std::unordered_map<std::u16string, std::vector<std::size_t>> asked;
     std::vector<std::size_t> lengths;
     for (std::size_t i = 0; i < logins.size(); ++i) {
@@ -57,14 +56,32 @@ std::vector<std::u16string> SavedLoginFaults(std::span<const std::u16string_view
     }
     std::sort(lengths.begin(), lengths.end());
     std::vector<bool> saved(logins.size(), false);
+    const auto mark = [&saved](const std::vector<std::size_t>& indices) {
+        for (const std::size_t i : indices) saved[i] = true;
+    };
+    // A few logins (the dialog's, add's) are compared unit by unit, as FindAccount does, which
+    // leaves most entries at their first units; many (an import's) are looked up by their key,
+    // the table's logins folded into one buffer as the walk goes.
+    constexpr std::size_t kComparedOneByOne = 4;
     std::u16string folded;
     ForEachLiveAccount([&](const AccountEntry& entry) {
-        if (!std::binary_search(lengths.begin(), lengths.end(), entry.Login.size())) return;
-        folded.resize(entry.Login.size());
-        std::transform(entry.Login.begin(), entry.Login.end(), folded.begin(), LowerCaseLoginUnit);
-        const auto found = asked.find(folded);
-        if (found == asked.end()) return;
-        for (const std::size_t i : found->second) saved[i] = true;
+        const std::u16string& login = entry.Login;
+        if (!std::binary_search(lengths.begin(), lengths.end(), login.size())) return;
+        if (asked.size() <= kComparedOneByOne) {
+            for (const auto& [key, indices] : asked) {
+                if (key.size() == login.size() &&
+                    std::equal(login.begin(), login.end(), key.begin(),
+                               [](char16_t unit, char16_t lower) {
+                                   return LowerCaseLoginUnit(unit) == lower;
+                               })) {
+                    mark(indices);
+                }
+            }
+            return;
+        }
+        folded.resize(login.size());
+        std::transform(login.begin(), login.end(), folded.begin(), LowerCaseLoginUnit);
+        if (const auto found = asked.find(folded); found != asked.end()) mark(found->second);
     });
     std::vector<std::u16string> faults(logins.size());
     for (std::size_t i = 0; i < logins.size(); ++i) {

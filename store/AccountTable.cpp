@@ -8,7 +8,6 @@ namespace orvane {
 
 std::vector<AccountEntry> Accounts(1);
 std::int32_t AccountCount = -1;
-std::u16string EditLogin;
 
 void ResetAccountTable() {
     Accounts.assign(1, AccountEntry{});

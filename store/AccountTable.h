@@ -19,10 +19,8 @@ struct AccountEntry {
 extern std::vector<AccountEntry> Accounts;
 // Highest index in use, -1 when none. Only grows while the program runs.
 extern std::int32_t AccountCount;
-// The login the account dialog changes; empty when it adds one.
-extern std::u16string EditLogin;
 
-// Back to the empty state: one blank element, AccountCount -1. EditLogin is left alone.
+// Back to the empty state: one blank element, AccountCount -1.
 void ResetAccountTable();
 
 // The login-matching rule: the same lower-case mapping on both sides, nothing else folded.

@@ -14,10 +14,10 @@
 namespace orvane {
 
 // Reads go to the real store, inside one read transaction that BeginReading begins and that ends
-// with this object. Writes never reach it: a value
-// set, or a key created or deleted, is kept here, and the reads that follow see it as if it had
-// been stored. So a command can run the window's load unchanged on a store that is not there (it
-// is not created), or that may not be written, and leaves it as it was.
+// with this object. Writes never reach it: a value set, or a key created or deleted, is kept
+// here, and the reads that follow see it as if it had been stored. So a command can run the
+// window's load unchanged on a store that is not there (it is not created), or that may not be
+// written, and leaves it as it was.
 class ReadOnlyRegistry final : public ForwardingRegistry {
   public:
     explicit ReadOnlyRegistry(RegistryApi& real) : ForwardingRegistry(real), real_(real) {}

@@ -42,9 +42,7 @@ std::u16string StorePlace() {
 
 }  // namespace
 
-int RunCommandProgram(int argc, char** argv) {
-    std::vector<std::u16string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(NameFromUtf8(argv[i]));
+int RunCommandProgram(std::vector<std::u16string> arguments) {
     TerminalConsole console;
     std::unique_ptr<MessagesFeedback> feedback;
     CommandServices services{console, [] { return OpenPlatformRegistry(); },

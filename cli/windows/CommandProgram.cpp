@@ -1,28 +1,16 @@
 // The command line of Orvane_Config.com: the registry and the Win32 files.
 #include "cli/CommandProgram.h"
 
-#include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
-
 #include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/windows/ConsoleWindow.h"
 #include "export/PlatformFileSystem.h"
 #include "platform/PlatformRegistry.h"
-#include "platform/windows/WideText.h"
 
 namespace orvane {
 
-int RunCommandProgram(int, char**) {
-    // The arguments as the user typed them, not in the ANSI code page.
-    std::vector<std::u16string> arguments;
-    int count = 0;
-    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) arguments.push_back(FromWide(std::wstring(wide[i])));
-        LocalFree(wide);
-    }
+int RunCommandProgram(std::vector<std::u16string> arguments) {
     ConsoleWindow console;
     CommandServices services{
         console, [] { return OpenPlatformRegistry(); },

@@ -2,12 +2,16 @@
 // "Orvane_Config", so commands work from cmd and PowerShell; with no command it starts the window
 // program beside it, and a double click or the shortcut opens the .exe as before.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/CommandProgram.h"
 #include "cli/windows/ConsoleWindow.h"
 #include "platform/ProcessControl.h"
+#include "platform/windows/WideText.h"
 
 namespace {
 
@@ -41,9 +45,22 @@ int StartWindowProgram() {
     return orvane::kExitDone;
 }
 
+// The arguments after the program's name as the user typed them, read from the process's wide
+// command line as the shell splits it.
+std::vector<std::u16string> TypedArguments() {
+    std::vector<std::u16string> arguments;
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(orvane::FromWide(std::wstring(wide[i])));
+        LocalFree(wide);
+    }
+    return arguments;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t**) {
     if (argc <= 1) return StartWindowProgram();
-    return orvane::RunCommandProgram(0, nullptr);
+    return orvane::RunCommandProgram(TypedArguments());
 }

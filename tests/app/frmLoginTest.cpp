@@ -30,13 +30,10 @@ struct OkCase {
 
 class frmLoginTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetAccountTable();
-        EditLogin.clear();
-    }
+    void SetUp() override { ResetAccountTable(); }
 
     ScriptedToolkit toolkit;
-    frmLogin dialog{toolkit};
+    frmLogin dialog{toolkit, u""};  // adds an account
     ScriptedForm form{frmLoginDescription()};
 };
 
@@ -109,14 +106,14 @@ TEST_F(frmLoginTest, OkChecksAndWrites) {
     for (const OkCase& c : cases) {
         SCOPED_TRACE(c.name);
         testing::FillTable(c.table);
-        EditLogin = c.editLogin;
+        frmLogin edit(toolkit, c.editLogin);
         toolkit.messages.clear();
         ScriptedForm box(frmLoginDescription());
         box.SetText("txtuser", c.login);
         box.SetText("txtpass", c.password);
         box.SetText("txtpass2", c.retyped);
 
-        dialog.Click(box, "Command2");
+        edit.Click(box, "Command2");
 
         if (c.message) {
             ASSERT_EQ(toolkit.messages.size(), 1u);
@@ -146,12 +143,12 @@ TEST_F(frmLoginTest, AddingALoginDeletedEarlierAppendsANewEntry) {
 
 TEST_F(frmLoginTest, ModifyPrefillsFromTheFirstMatchAndOkUnchangedKeepsThePlace) {
     testing::FillTable({{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}});
-    EditLogin = u"ANNA";
-    dialog.Load(form);
+    frmLogin modify(toolkit, u"ANNA");
+    modify.Load(form);
     EXPECT_EQ(form.Text("txtuser"), u"Anna");
     EXPECT_EQ(form.Text("txtpass"), u"secret");
     EXPECT_EQ(form.Text("txtpass2"), u"secret");
-    dialog.Click(form, "Command2");
+    modify.Click(form, "Command2");
     EXPECT_TRUE(form.closed);
     EXPECT_EQ(testing::TableRows(),
               (std::vector<Entry>{{u"x", u"1"}, {u"Anna", u"secret"}, {u"anna", u"other"}}));
@@ -159,9 +156,9 @@ TEST_F(frmLoginTest, ModifyPrefillsFromTheFirstMatchAndOkUnchangedKeepsThePlace)
 
 TEST_F(frmLoginTest, PrefillOfABlankPasswordFailsItsCheck) {
     testing::FillTable({{u"anna", u"   "}});
-    EditLogin = u"anna";
-    dialog.Load(form);
-    dialog.Click(form, "Command2");
+    frmLogin modify(toolkit, u"anna");
+    modify.Load(form);
+    modify.Click(form, "Command2");
     ASSERT_EQ(toolkit.messages.size(), 1u);
     EXPECT_EQ(toolkit.messages[0].text, kPasswordEmpty);
 }

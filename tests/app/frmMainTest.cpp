@@ -46,8 +46,6 @@ ScriptedToolkit::DialogScript Type(std::u16string login, std::u16string password
 
 class frmMainTest : public ::testing::Test {
   protected:
-    void SetUp() override { EditLogin.clear(); }
-
     // Stores accounts as an earlier run would have saved them.
     void Stored(const std::u16string& accountText) {
         RegWriteDword(store.registry(), kCurrentUser, kSettingsKey, u"VC", 1);
@@ -158,8 +156,8 @@ TEST_F(frmMainTest, ModifyAndDeleteActOnTheFirstMatchInTableOrder) {
     EXPECT_EQ(form.Items().size(), 2u);
 
     toolkit.dialogs.push_back([](ScriptedForm& dialog, FormHandler& handler) {
-        EXPECT_EQ(EditLogin, u"anna");
-        EXPECT_EQ(dialog.Text("txtpass"), u"one") << "prefilled from the first match";
+        EXPECT_EQ(dialog.Text("txtuser"), u"Anna") << "prefilled from the first match";
+        EXPECT_EQ(dialog.Text("txtpass"), u"one");
         dialog.SetText("txtpass", u"new");
         dialog.SetText("txtpass2", u"new");
         handler.Click(dialog, "Command2");
@@ -249,9 +247,12 @@ TEST_F(frmMainTest, TheListsKeysAndDoubleClickModifyAndDeleteAsTheButtonsDo) {
     form.Focus("lst");  // typing reaches the list only when it has the focus
     window.ListTyped(form, "lst", u'B', 0);
     ExpectSelectedInFocusedList(u"bob");
-    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) { EXPECT_EQ(EditLogin, u"bob"); });
+    const auto editsBob = [](ScriptedForm& dialog, FormHandler&) {
+        EXPECT_EQ(dialog.Text("txtuser"), u"bob");
+    };
+    toolkit.dialogs.push_back(editsBob);
     window.KeyPress(form, "lst", FormKey::Enter);
-    toolkit.dialogs.push_back([](ScriptedForm&, FormHandler&) { EXPECT_EQ(EditLogin, u"bob"); });
+    toolkit.dialogs.push_back(editsBob);
     window.DoubleClick(form, "lst");
     EXPECT_EQ(toolkit.dialogCaptions.size(), 2u);
     ExpectSelectedInFocusedList(u"bob");
