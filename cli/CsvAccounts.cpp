@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "cli/Utf8Text.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 
@@ -126,8 +126,8 @@ CsvRead ReadCsvAccounts(std::string_view bytes) {
                 {record.line, u"a row must have two fields, login and password."});
             continue;
         }
-        std::optional<std::u16string> login = DecodeUtf8(record.fields[0]);
-        std::optional<std::u16string> password = DecodeUtf8(record.fields[1]);
+        std::optional<std::u16string> login = FromUtf8(record.fields[0], Utf8Mode::Text);
+        std::optional<std::u16string> password = FromUtf8(record.fields[1], Utf8Mode::Text);
         if (!login || !password) {
             read.faults.push_back({record.line, u"the row is not UTF-8 text."});
             continue;

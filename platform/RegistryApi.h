@@ -13,6 +13,8 @@ inline constexpr RegKey kCurrentUser = 0x80000001;
 inline constexpr RegKey kLocalMachine = 0x80000002;
 
 // Value type codes. Text (kRegSz) is held as UTF-16LE code units, normally ending in one U+0000.
+// kRegNone is the type of data that holds no bytes.
+inline constexpr std::uint32_t kRegNone = 0;
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;
@@ -31,6 +33,19 @@ inline constexpr RegStatus kRegBusy = 33;
 inline constexpr RegStatus kRegAccessDenied = 5;
 // A key, or a transaction, the store never gave (ERROR_INVALID_HANDLE).
 inline constexpr RegStatus kRegInvalidHandle = 6;
+// An operation the store does not have (ERROR_CALL_NOT_IMPLEMENTED).
+inline constexpr RegStatus kRegNotImplemented = 120;
+// The other failures of a store kept in files of our own, under the Windows registry's numbers
+// for them, so that both backends fail alike: memory (ERROR_NOT_ENOUGH_MEMORY), a path or name
+// the store cannot hold (ERROR_INVALID_PARAMETER), a full disk (ERROR_DISK_FULL), a damaged
+// file (ERROR_BADDB), a write the file refused (ERROR_CANTWRITE), and an error of the disk
+// (ERROR_REGISTRY_IO_FAILED).
+inline constexpr RegStatus kRegNotEnoughMemory = 8;
+inline constexpr RegStatus kRegInvalidParameter = 87;
+inline constexpr RegStatus kRegDiskFull = 112;
+inline constexpr RegStatus kRegBadDatabase = 1009;
+inline constexpr RegStatus kRegCannotWrite = 1013;
+inline constexpr RegStatus kRegIoFailed = 1016;
 
 // What a store that keeps the current user's root in a file of its own found in that file.
 enum class StoreCondition {
@@ -86,14 +101,14 @@ class RegistryApi {
                                const std::uint8_t* data, std::uint32_t size) = 0;
 
     // Deletes the value `name` of a key from CreateKey; a missing value fails with kRegNotFound.
-    // A store that cannot (none of the program's) answers 120 (ERROR_CALL_NOT_IMPLEMENTED).
-    virtual RegStatus DeleteValue(RegKey, const std::u16string&) { return 120; }
+    // A store that cannot (none of the program's) answers kRegNotImplemented.
+    virtual RegStatus DeleteValue(RegKey, const std::u16string&) { return kRegNotImplemented; }
 
     // How many keys directly below, and how many values, an open key holds. As DeleteValue, a
-    // store that cannot say answers 120.
+    // store that cannot say answers kRegNotImplemented.
     virtual RegStatus QueryKeyCounts(RegKey, std::uint32_t& subkeys, std::uint32_t& values) {
         subkeys = values = 0;
-        return 120;
+        return kRegNotImplemented;
     }
 
     // Every key opened must be closed; a write is only sure to be kept once its key is closed.

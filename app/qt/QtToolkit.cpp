@@ -23,7 +23,7 @@
 #include "app/qt/QtArt.h"
 #include "app/qt/QtForm.h"
 #include "app/qt/QtText.h"
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 

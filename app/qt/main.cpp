@@ -9,7 +9,7 @@
 #include "app/qt/QtProgram.h"
 #include "app/qt/QtToolkit.h"
 #include "cli/CommandProgram.h"
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "cli/Utf8Text.h"
 #include "export/PlatformFileSystem.h"
 #include "platform/PlatformRegistry.h"
+#include "platform/Utf8.h"
 #include "store/StoredSettings.h"
 
 namespace orvane {
@@ -27,7 +27,7 @@ class NullConsole final : public CommandConsole {
     ~NullConsole() override { ::close(sink_); }
 
     void WriteOut(const std::u16string& text) override {
-        const std::string bytes = EncodeUtf8(text);
+        const std::string bytes = ShownAsUtf8(text);
         benchmark::DoNotOptimize(::write(sink_, bytes.data(), bytes.size()));
     }
     void WriteError(const std::u16string& text) override { WriteOut(text); }

@@ -8,8 +8,8 @@
 #include "cli/linux/TerminalConsole.h"
 #include "export/PlatformFileSystem.h"
 #include "platform/PlatformRegistry.h"
+#include "platform/Utf8.h"
 #include "platform/linux/StorePaths.h"
-#include "platform/linux/Utf8.h"
 
 namespace orvane {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/Utf8Text.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 
@@ -58,16 +58,16 @@ std::optional<std::string> ReadLineBytes() {
 
 InputLine AsText(const std::optional<std::string>& line) {
     if (!line) return {};
-    std::optional<std::u16string> text = DecodeUtf8(*line);
+    std::optional<std::u16string> text = FromUtf8(*line, Utf8Mode::Text);
     if (!text) return {InputLine::Outcome::NotText, {}};
     return {InputLine::Outcome::Read, std::move(*text)};
 }
 
 }  // namespace
 
-void TerminalConsole::WriteOut(const std::u16string& text) { WriteAll(1, EncodeUtf8(text)); }
+void TerminalConsole::WriteOut(const std::u16string& text) { WriteAll(1, ShownAsUtf8(text)); }
 
-void TerminalConsole::WriteError(const std::u16string& text) { WriteAll(2, EncodeUtf8(text)); }
+void TerminalConsole::WriteError(const std::u16string& text) { WriteAll(2, ShownAsUtf8(text)); }
 
 bool TerminalConsole::InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 

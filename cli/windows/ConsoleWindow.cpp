@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/Utf8Text.h"
+#include "platform/Utf8.h"
 #include "platform/windows/WideText.h"
 
 namespace orvane {
@@ -42,7 +42,7 @@ void Write(DWORD which, const std::u16string& text) {
         }
         return;
     }
-    const std::string bytes = EncodeUtf8(text);
+    const std::string bytes = ShownAsUtf8(text);
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
@@ -141,7 +141,7 @@ InputLine ConsoleWindow::ReadInputLine() {
     }
     if (!any) return {};
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (std::optional<std::u16string> text = DecodeUtf8(line)) {
+    if (std::optional<std::u16string> text = FromUtf8(line, Utf8Mode::Text)) {
         return {InputLine::Outcome::Read, std::move(*text)};
     }
     // What cmd's echo or type sends into a pipe: the console's code page (the OEM one when

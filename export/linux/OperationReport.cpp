@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 

@@ -24,7 +24,7 @@
 #include "export/linux/LinkSafeReplace.h"
 #include "export/linux/PathParts.h"
 #include "export/linux/ShellOperation.h"
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 

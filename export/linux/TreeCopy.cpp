@@ -16,7 +16,7 @@
 #include "export/linux/LinkSafeReplace.h"
 #include "export/linux/PathParts.h"
 #include "export/linux/SourceTree.h"
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 

@@ -12,7 +12,7 @@
 
 #include "export/linux/Fd.h"
 #include "export/linux/PathParts.h"
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 

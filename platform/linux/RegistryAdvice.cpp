@@ -7,9 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Utf8.h"
 #include "platform/linux/StorePaths.h"
-#include "platform/linux/StoreStatus.h"
-#include "platform/linux/Utf8.h"
 
 namespace orvane {
 
@@ -49,7 +48,7 @@ std::u16string StoreFailureAdvice(const std::u16string& file, const RegFailure& 
     if (std::optional<std::u16string> advice = PathAdvice(file)) return *advice;
     if (!file.empty()) {
         switch (failure.status) {
-            case kAccessDenied:
+            case kRegAccessDenied:
                 return failure.writing
                            ? u"The saved accounts could not be stored: you may not change " + file +
                                  u". Check the owner and permissions of that file and of its "
@@ -58,14 +57,14 @@ std::u16string StoreFailureAdvice(const std::u16string& file, const RegFailure& 
                                  u". Check the owner and permissions of that file and that you "
                                  u"may open every folder on its path, then start Orvane Config "
                                  u"again.";
-            case kCannotWrite:
+            case kRegCannotWrite:
                 return u"The saved accounts could not be stored in " + file +
                        u". Check that you may change that file and its folder, then start "
                        u"Orvane Config again.";
-            case kDiskFull:
+            case kRegDiskFull:
                 return u"The saved accounts could not be stored in " + file +
                        u": the disk is full. Make room on it, then start Orvane Config again.";
-            case kIoFailed:
+            case kRegIoFailed:
                 return u"The saved accounts could not be read from " + file +
                        u": the disk reported an error. Check the disk, then start Orvane Config "
                        u"again.";

@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "platform/RegistryApi.h"
-#include "platform/linux/KeptConnection.h"
-
-struct sqlite3;
+#include "platform/linux/StoreConnection.h"
+#include "platform/linux/StoreFile.h"
+#include "platform/linux/StoreLayout.h"
 
 namespace orvane {
-
-struct LockWait;
-struct StoreFile;
 
 // Each OpenKey or CreateKey starts a transaction on a connection of its own, which CloseKey
 // commits: a wrapper call is one transaction, and another process never sees half of it. A key
@@ -24,13 +21,13 @@ struct StoreFile;
 // store for writing meanwhile. Once an operation has succeeded, its connection is kept, outside
 // any transaction and so holding no lock, for the next one on the same file, which uses it only
 // while the store's path still leads to that very file, unchanged and in rollback-journal mode,
-// with no log beside it (KeptConnection.h); else the file is opened afresh. A store file that
+// with no log beside it (StoreConnection.h); else the file is opened afresh. A store file that
 // is missing reads as an empty root; one that is damaged (any file of other bytes than
 // SQLite's), foreign or write-protected fails the operations it cannot serve, and a store file
 // is written only when it holds this store's layout (or nothing) and passes a SQLite integrity
 // check; one in WAL mode is switched back to the rollback journal first. Before each opening, a
 // write-ahead log lying beside a file in rollback-journal mode, which SQLite would apply, is set
-// aside. All waits for another process's lock share one span of 5 s (see LockWait.cpp). One
+// aside. All waits for another process's lock share one span of 5 s (StoreConnection.cpp). One
 // object serves one thread.
 class SqliteRegistry final : public RegistryApi {
   public:
@@ -68,50 +65,54 @@ class SqliteRegistry final : public RegistryApi {
     RegStatus EndReadTransaction() override;
 
   private:
-    struct ConnectionCloser {
-        ConnectionCloser() : owner(true) {}
-        explicit ConnectionCloser(bool owns) : owner(owns) {}
+    struct Closer {
+        Closer() : owner(true) {}
+        explicit Closer(bool owns) : owner(owns) {}
         void operator()(sqlite3* db) const;
-        bool owner;  // false: the connection of the open write transaction, lent to a key
+        bool owner;  // false: the connection of the open transaction, lent to a key
     };
-    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+    // A connection to a store file, and the file as it was opened when the connection may be
+    // kept for the next operation once this one has succeeded.
+    struct Connection {
+        std::unique_ptr<sqlite3, Closer> db;
+        std::optional<ConnectionOrigin> origin;
+    };
     struct OpenedKey {
-        Connection db;
+        Connection connection;
         std::string path;  // as stored, in UTF-8
         bool writable;
         bool empty;  // the file holds no tables yet: every value is missing
         RegKey root = kNoKey;
-        bool inTransaction = false;              // works on the write transaction's connection
-        std::optional<ConnectionOrigin> origin;  // set when the connection may be kept after
+        bool inTransaction = false;  // works on the transaction's connection
     };
 
     const StoreFile* StoreFor(RegKey root) const;
     KeptConnection& KeptFor(const StoreFile& store);
     RegKey Remember(OpenedKey opened);
-    // The store's kept connection when it still serves the file, else a new one. `origin` is set
-    // when the connection may be kept once the operation has succeeded.
-    RegStatus OpenStore(const StoreFile& store, Connection& connection,
-                        std::optional<ConnectionOrigin>& origin);
-    RegStatus OpenToWrite(const StoreFile& store, Connection& db,
-                          std::optional<ConnectionOrigin>& origin);
+    // The store's kept connection when it still serves the file, else a new one.
+    RegStatus OpenStore(const StoreFile& store, Connection& connection);
+    // The file made where it is missing, its write lock taken once it passed the checks of every
+    // write, and the tables of an empty file set up.
+    RegStatus OpenToWrite(const StoreFile& store, Connection& connection);
+    // A shared lock taken by the first read, which tells the file's `layout` (another program's
+    // included).
+    RegStatus OpenToRead(const StoreFile& store, Connection& connection, Layout& layout);
     // Keeps the connection of an operation that ended, outside any transaction, for the next one.
-    void KeepForNext(const StoreFile& store, Connection& db,
-                     std::optional<ConnectionOrigin>& origin);
+    void KeepForNext(const StoreFile& store, Connection& connection);
     // The operations themselves; the public ones note their failures for FailureAdvice.
-    RegStatus DoOpenKey(RegKey root, const std::u16string& path, RegKey& key);
-    RegStatus DoCreateKey(RegKey root, const std::u16string& path, RegKey& key);
+    RegStatus DoOpenKey(RegKey root, const std::u16string& path, bool create, RegKey& key);
     RegStatus DoQueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                            std::uint8_t* data, std::uint32_t& size);
     RegStatus DoSetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                          const std::uint8_t* data, std::uint32_t size);
     RegStatus DoDeleteKey(RegKey root, const std::u16string& path);
+    RegStatus BeginTransaction(bool writes);
     RegStatus Noted(RegKey root, const std::u16string& path, bool writing, RegStatus status);
     RegStatus NotedFor(RegKey key, bool writing, RegStatus status);
-    RegStatus OpenInTransaction(const std::vector<std::string>& names, bool create, RegKey& key);
 
-    std::unique_ptr<StoreFile> user_;
-    std::unique_ptr<StoreFile> machine_;
-    std::unique_ptr<LockWait> wait_;
+    StoreFile user_;
+    StoreFile machine_;
+    LockWait wait_;
     // Each store's idle connection; the connections in use below are ended before them.
     KeptConnection userKept_;
     KeptConnection machineKept_;
@@ -119,7 +120,6 @@ class SqliteRegistry final : public RegistryApi {
     RegKey lastKey_ = kNoKey;
     Connection transaction_;  // the user's store's, while a write or read transaction is open
     bool transactionWrites_ = false;
-    std::optional<ConnectionOrigin> transactionOrigin_;
     // From the last CheckUserStore that found the file damaged: the file and where it goes.
     std::string setAsideFrom_;
     std::string setAsideTo_;

@@ -12,15 +12,12 @@
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
 #include "platform/Registry.h"
+#include "platform/Utf8.h"
 #include "store/AccountTable.h"
 #include "store/AccountText.h"
 #include "tests/crypto/RijndaelReference.h"
 #include "tests/support/AccountRows.h"
 #include "tests/support/ExportTestSupport.h"
-
-#ifndef _WIN32
-#include "platform/linux/Utf8.h"
-#endif
 
 namespace orvane::testing {
 namespace {

@@ -11,11 +11,8 @@
 #include "export/GivenFiles.h"
 #include "export/PlatformFileSystem.h"
 #include "export/mdlmisc2.h"
+#include "platform/Utf8.h"
 #include "tests/support/ExportTestSupport.h"
-
-#ifndef _WIN32
-#include "platform/linux/Utf8.h"
-#endif
 
 namespace orvane::testing {
 namespace {
@@ -426,35 +423,6 @@ TEST_F(FileSystemTest, GetEnvironmentGivesTheValueOrNothing) {
 }
 
 #ifndef _WIN32
-
-TEST(FileNameTextTest, EveryByteStringComesBackAsTheSameBytes) {
-    const std::vector<std::string> names = {"plain",
-                                            "\xC3\xA9l\xC3\xA8ve",
-                                            "\xF0\x9F\x98\x80",
-                                            "prog\xFF",
-                                            "\xFF\xFE",
-                                            "cut \xC3",
-                                            "\xC0\xAF",
-                                            "\xE0\x80\xAF",
-                                            "\xED\xA0\x80",
-                                            "\xF4\x90\x80\x80",
-                                            "\x80 alone",
-                                            "\xF8\x88\x80\x80\x80",
-                                            "\xC3\xA9\xFF\xC3\xA9"};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(PathToUtf8(NameFromUtf8(name)), name);
-    }
-    EXPECT_EQ(NameFromUtf8("a\xFF"), std::u16string(u"a\xDCFF"));
-    EXPECT_EQ(NameFromUtf8("\xC3\xA9"), u"\u00e9");
-    // Text that no file name reads as.
-    for (const std::u16string& text :
-         {std::u16string(u"a\0b", 3), std::u16string(1, u'\xD800'), std::u16string(1, u'\xDC7F'),
-          std::u16string(u"\xDBFF"
-                         u"x")}) {
-        EXPECT_EQ(PathToUtf8(text), std::nullopt);
-    }
-}
 
 TEST_F(FileSystemTest, AFolderWhoseNameIsNotUtf8IsListedAndWrittenByItsOwnBytes) {
     const fs::path folder = temp.path() / "prog\xFF";

@@ -566,8 +566,8 @@ TEST_F(StoredSettingsTest, AReadThatFailsOtherwiseThanNotFoundEndsTheStartWithou
     };
     const Case cases[] = {
         {"the settings key", true, false, {kCurrentUser, kSettingsKey, u""}},
-        {"VC", true, false, {kCurrentUser, kSettingsKey, u"VC", 33}},
-        {"Data", true, false, {kCurrentUser, kSettingsKey, u"Data", 1009}},
+        {"VC", true, false, {kCurrentUser, kSettingsKey, u"VC", kRegBusy}},
+        {"Data", true, false, {kCurrentUser, kSettingsKey, u"Data", kRegBadDatabase}},
         {"Data kept by a repeated move", false, false, {kCurrentUser, kSettingsKey, u"Data"}},
     };
     for (const Case& c : cases) {
@@ -670,7 +670,7 @@ TEST_F(StoredSettingsTest, AnUnreadableLegacyKeyIsLeftAndTheStartGoesOn) {
     };
     const Case cases[] = {
         {"the key", true, {kCurrentUser, kLegacySettingsKey, u""}},
-        {"its Data", true, {kCurrentUser, kLegacySettingsKey, u"Data", 1016}},
+        {"its Data", true, {kCurrentUser, kLegacySettingsKey, u"Data", kRegIoFailed}},
         {"the key, nothing saved yet", false, {kCurrentUser, kLegacySettingsKey, u""}},
     };
     for (const Case& c : cases) {

@@ -13,13 +13,11 @@
 
 namespace orvane::testing {
 
-inline constexpr RegStatus kAccessDenied = kRegAccessDenied;
-
 struct RegistryFault {
     RegKey root;
     std::u16string path;
     std::u16string value;  // empty: opening or creating the key fails
-    RegStatus status = kAccessDenied;
+    RegStatus status = kRegAccessDenied;
     bool onWrite = false;  // the value's writes fail, its reads work
 };
 
