@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/linux/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace orvane {
 
