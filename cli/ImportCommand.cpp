@@ -101,7 +101,7 @@ int RunImport(CommandContext& context) {
     std::unordered_set<std::u16string> stored;
     stored.reserve(static_cast<std::size_t>(AccountCount + 1));
     ForEachLiveAccount(
-        [&stored](const AccountEntry& entry) { stored.insert(LowerCaseLogin(entry.Login)); });
+        [&stored](const AccountRecord& entry) { stored.insert(LowerCaseLogin(entry.Login)); });
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (checked[r] && stored.contains(LowerCaseLogin(rows[r].login))) {
             faults.Add(rows[r].line, AlreadySavedText(rows[r].login));

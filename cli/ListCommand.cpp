@@ -14,7 +14,7 @@ int RunList(CommandContext& context) {
     ReadingSession session(*store, context.messages);
     if (!session.Load()) return kExitFailed;
     std::u16string text;
-    ForEachLiveAccount([&text](const AccountEntry& entry) {
+    ForEachLiveAccount([&text](const AccountRecord& entry) {
         text += entry.Login;
         text += u'\n';
     });

@@ -1,6 +1,8 @@
 // Text protection: the byte form of a text and its encryption with the built-in pass phrase.
 #include "crypto/mdlAES.h"
 
+#include <utility>
+
 #include "BuildSettings.h"
 #include "crypto/CRijndael.h"
 
@@ -16,12 +18,43 @@ ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhra
 }
 
 std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhrase) {
+    return data ? DecryptText(*data, passPhrase) : std::u16string();
+}
+
+namespace {
+
+// The text BytesToText makes of the message, made as the message is decrypted: a container of
+// many accounts is never held decrypted as bytes, which are twice the text's size.
+class TextOfMessage final : public MessageSink {
+  public:
+    bool Begin(std::size_t length) override {
+        // Valid lengths are 1, 5, 9, ...
+        if ((length - 1) % 4 != 0) return false;
+        // The last unit stays U+0000: its high byte was never stored, and its low byte is not read.
+        text_.assign((length - 1) / 4 + 1, u'\0');
+        return true;
+    }
+    void Take(const std::uint8_t* bytes, std::size_t count) override {
+        const std::size_t last = text_.size() - 1;
+        for (std::size_t b = 0; b + 1 < count && next_ < last; b += 4, ++next_) {
+            text_[next_] = static_cast<char16_t>(bytes[b] | bytes[b + 1] << 8);
+        }
+    }
+    std::u16string Text() && { return std::move(text_); }
+
+  private:
+    std::u16string text_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase) {
     CRijndael rijndael;
     const ByteArray bytPassword = TextToBytes(passPhrase);
-    // DecryptData takes the data by constant reference and works on a copy of its own, so the
-    // caller's array stays as it was without a copy here.
-    const ByteArray message = rijndael.DecryptData(data, bytPassword);
-    return BytesToText(message);
+    TextOfMessage text;
+    if (!rijndael.DecryptData(data, bytPassword, text)) return {};
+    return std::move(text).Text();
 }
 
 Bytes TextToBytes(const std::u16string& text) {

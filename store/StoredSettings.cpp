@@ -283,7 +283,8 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
 
     std::optional<RegValue> data;
     if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
-    const ByteArray bytes = BinaryData(data);
+    // Data's bytes are looked at where they are: over many accounts they run to megabytes.
+    const Bytes* bytes = data && data->type == kRegBinary ? &data->data : nullptr;
     if (data && data->type != kRegBinary) {
         // Read as no accounts, and left as it is until a save replaces it: kept aside first, so
         // that the save does not take the only copy.
@@ -291,9 +292,12 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (!bytes || bytes->size() <= 2) {
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (std::u16string text = DecryptText(bytes, GetPassPhrase()); ParseAccountText(text)) {
+    } else if (auto text =
+                   std::make_shared<const std::u16string>(DecryptText(data->data, GetPassPhrase()));
+               ParseAccountText(text)) {
         // Kept for a save that merges: the list the table came from, without decrypting again.
-        loaded.dataText = std::make_shared<const std::u16string>(std::move(text));
+        // The table views the same text.
+        loaded.dataText = std::move(text);
     } else {
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
@@ -382,21 +386,17 @@ bool LoadedAccounts(const StoredValues& loaded, std::u16string& text, AccountLis
 AccountList LiveAccounts() {
     AccountList accounts;
     accounts.reserve(static_cast<std::size_t>(AccountCount + 1));
-    ForEachLiveAccount([&accounts](const AccountEntry& entry) {
-        accounts.push_back({entry.Login, entry.Password});
-    });
+    ForEachLiveAccount([&accounts](const AccountRecord& entry) { accounts.push_back(entry); });
     return accounts;
 }
 
 // `accounts` may view the table itself: the new table is made apart first.
 void ReplaceTable(const AccountList& accounts) {
-    std::vector<AccountEntry> table;
-    table.reserve(accounts.size() + 1);
-    for (const AccountRecord& record : accounts) {
-        table.push_back({std::u16string(record.Login), std::u16string(record.Password)});
-    }
+    AccountTable table;
+    table.Resize(0);
+    for (const AccountRecord& record : accounts) table.Append(record.Login, record.Password);
     ResetAccountTable();
-    if (table.empty()) return;
+    if (table.size() == 0) return;
     AccountCount = static_cast<std::int32_t>(table.size()) - 1;
     Accounts = std::move(table);
 }

@@ -92,8 +92,12 @@ std::vector<std::size_t> SortedForList(const ListCollator& collator, const ListS
         return QStringView(view.data(), static_cast<qsizetype>(view.size()));
     };
 
+    // Room for every key at the most AppendSortKey asks for, so that the buffer is never moved
+    // while it fills: room reserved and not written takes no memory.
+    std::size_t room = 0;
+    for (const std::size_t entry : shown) room += 16 + 2 * source.Text(entry).size();
     SortKeys keys;
-    keys.Reserve(shown.size(), shown.size() * 24);
+    keys.Reserve(shown.size(), room);
     bool keyed = true;
     for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
         keyed = collator.AppendSortKey(text(item), keys.Buffer());

@@ -62,7 +62,7 @@ class StoredSettingsTest : public ::testing::Test {
     std::vector<std::u16string> Logins() {
         std::vector<std::u16string> logins;
         for (std::int32_t i = 0; i <= AccountCount; ++i)
-            logins.push_back(Accounts[std::size_t(i)].Login);
+            logins.emplace_back(Accounts[std::size_t(i)].Login);
         return logins;
     }
     // Runs the load as a start of the program does and returns the messages it showed.
@@ -486,7 +486,7 @@ TEST_F(StoredSettingsTest, ASaveNeverWritesWhatItsLoadWouldReadOtherwise) {
     EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), stored);
 
-    Accounts[1].Password = u"pb";
+    Accounts.Set(1, Accounts[1].Login, u"pb");
     ScriptedToolkit mended;
     EXPECT_TRUE(Save(mended));
     EXPECT_TRUE(mended.messages.empty());
@@ -846,7 +846,7 @@ TEST_F(StoredSettingsTest, ASaveMergesWhatAnotherProgramSavedMeanwhile) {
     const Edit addAlice = [] { AppendAccount(u"alice", u"pa"); };
     const Edit removeAnna = [] { DeleteAccount(u"anna"); };
     const Edit newAnnaPassword = [] {
-        Accounts[std::size_t(FindAccount(u"anna"))].Password = u"p2";
+        Accounts.Set(std::size_t(FindAccount(u"anna")), u"anna", u"p2");
     };
     struct Case {
         const char* name;
@@ -1035,8 +1035,8 @@ TEST_F(StoredSettingsTest, AChangeWhileTheConflictBoxIsOpenIsMergedAndOnlyNewCon
         RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
         Write(kCurrentUser, kSettingsKey, u"Data", Protect(u"OVanna\0p1\0\0bob\0p1\0\0"s));
         EXPECT_FALSE(Start().has_value());
-        Accounts[0].Password = u"p2";
-        Accounts[1].Password = u"p2";
+        Accounts.Set(0, Accounts[0].Login, u"p2");
+        Accounts.Set(1, Accounts[1].Login, u"p2");
         auto other = store.Reopen();
         // anna changed on both sides: a conflict; bob changed by the window alone.
         RegWriteBinary(*other, kCurrentUser, kSettingsKey, u"Data",
