@@ -324,6 +324,8 @@ bool CRijndael::DecryptData(const Bytes& input, const ByteArray& bytPassword, Me
         }
         const std::size_t end = std::min(count, length > at ? length - at : 0);
         if (end > from) sink.Take(piece.data() + from, end - from);
+        const std::size_t fill = std::max(from, end);
+        if (count > fill) sink.TakeFill(piece.data() + fill, count - fill);
     }
     // No plaintext is left behind on the stack.
     std::fill(piece.begin(), piece.end(), 0);

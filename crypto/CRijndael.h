@@ -23,6 +23,11 @@ class MessageSink {
     // The next `count` bytes of the message. Every piece begins at a multiple of 4 bytes into the
     // message, so a group of four never spans two pieces.
     virtual void Take(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The next `count` bytes of the fill after the message, once all of it was taken.
+    virtual void TakeFill(const std::uint8_t* bytes, std::size_t count) {
+        static_cast<void>(bytes);
+        static_cast<void>(count);
+    }
 };
 
 class CRijndael {

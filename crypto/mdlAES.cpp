@@ -1,6 +1,7 @@
 // Text protection: the byte form of a text and its encryption with the built-in pass phrase.
 #include "crypto/mdlAES.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "BuildSettings.h"
@@ -36,25 +37,51 @@ class TextOfMessage final : public MessageSink {
     }
     void Take(const std::uint8_t* bytes, std::size_t count) override {
         const std::size_t last = text_.size() - 1;
-        for (std::size_t b = 0; b + 1 < count && next_ < last; b += 4, ++next_) {
+        std::uint8_t high = 0;
+        std::size_t b = 0;
+        for (; b + 1 < count && next_ < last; b += 4, ++next_) {
             text_[next_] = static_cast<char16_t>(bytes[b] | bytes[b + 1] << 8);
+            high |= bytes[b + 2] | bytes[b + 3];
         }
+        // The last unit's one byte: TextToBytes writes the U+0000 it is read as.
+        if (b < count && next_ == last) high |= bytes[b];
+        writtenBack_ = writtenBack_ && high == 0;
+    }
+    void TakeFill(const std::uint8_t* bytes, std::size_t count) override {
+        writtenBack_ = writtenBack_ && std::all_of(bytes, bytes + count,
+                                                   [](std::uint8_t byte) { return byte == 0; });
     }
     std::u16string Text() && { return std::move(text_); }
+    // Whether TextToBytes of the text gives the message back, and the fill was zero.
+    bool WrittenBack() const { return writtenBack_; }
 
   private:
     std::u16string text_;
     std::size_t next_ = 0;
+    bool writtenBack_ = true;
 };
 
 }  // namespace
 
 std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase) {
+    bool encryptsBackExactly = false;
+    return DecryptText(data, passPhrase, encryptsBackExactly);
+}
+
+std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase,
+                           bool& encryptsBackExactly) {
     CRijndael rijndael;
     const ByteArray bytPassword = TextToBytes(passPhrase);
     TextOfMessage text;
+    encryptsBackExactly = false;
     if (!rijndael.DecryptData(data, bytPassword, text)) return {};
-    return std::move(text).Text();
+    // The container EncryptText makes holds the length, the message and the least fill that
+    // makes whole blocks; with the same key and message, ECB gives the same bytes.
+    const bool writtenBack = text.WrittenBack();
+    std::u16string result = std::move(text).Text();
+    const std::size_t container = 4 + 4 * result.size() - 3;
+    encryptsBackExactly = writtenBack && data.size() == (container + 31) / 32 * 32;
+    return result;
 }
 
 Bytes TextToBytes(const std::u16string& text) {

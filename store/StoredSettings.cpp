@@ -283,6 +283,7 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
 
     std::optional<RegValue> data;
     if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
+    bool bytesMadeAgain = false;
     // Data's bytes are looked at where they are: over many accounts they run to megabytes.
     const Bytes* bytes = data && data->type == kRegBinary ? &data->data : nullptr;
     if (data && data->type != kRegBinary) {
@@ -292,13 +293,14 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (!bytes || bytes->size() <= 2) {
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (auto text =
-                   std::make_shared<const std::u16string>(DecryptText(data->data, GetPassPhrase()));
+    } else if (auto text = std::make_shared<const std::u16string>(
+                   DecryptText(*bytes, GetPassPhrase(), bytesMadeAgain));
                ParseAccountText(text)) {
         // Kept for a save that merges: the list the table came from, without decrypting again.
         // The table views the same text.
         loaded.dataText = std::move(text);
     } else {
+        bytesMadeAgain = false;
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
         // the copy ends, or the next save would replace the only one.
@@ -311,8 +313,12 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
     // What a save compares with: the store as the load leaves it, but Data as the table came
     // from it. Data written by another program since it was read is not what the table holds,
     // so the save must see it as a change; it is not read again, which over many accounts is
-    // megabytes.
-    loaded.data = data;
+    // megabytes. Nor are its bytes kept where the table's text makes them again.
+    loaded.data = std::move(data);
+    if (bytesMadeAgain) {
+        loaded.data->data = Bytes();
+        loaded.dataBytesLeftOut = true;
+    }
     return Readable(
         ReadValues(registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}));
 }
@@ -401,6 +407,17 @@ void ReplaceTable(const AccountList& accounts) {
     Accounts = std::move(table);
 }
 
+// Data's bytes where the load left them out.
+void MakeLeftOutBytes(StoredValues& loaded) {
+    if (!loaded.dataBytesLeftOut) return;
+    loaded.dataBytesLeftOut = false;
+    if (!loaded.data || !loaded.dataText) return;
+    // Should the cipher refuse, the bytes stay empty: the save then asks before it replaces Data.
+    if (ByteArray bytes = EncryptText(*loaded.dataText, GetPassPhrase())) {
+        loaded.data->data = std::move(*bytes);
+    }
+}
+
 // Whether Data is, without reading its bytes, another type or length than the load left, or gone:
 // a look before the save's transaction. False where the store cannot say.
 bool DataPlainlyChanged(RegistryApi& registry, const StoredValues& loaded) {
@@ -438,6 +455,7 @@ ByteArray StoredForm(const std::u16string& text) {
 // whether to replace what the store holds, and a Yes takes that as what may be replaced.
 SaveOutcome WriteStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                 StoredValues& loaded) {
+    MakeLeftOutBytes(loaded);
     std::u16string text = BuildAccountText();
     // What the next load would read otherwise than the table holds is never written: it would
     // lose that account, or the one after it, and the save would look as if it took.

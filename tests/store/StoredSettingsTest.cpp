@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/CRijndael.h"
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
@@ -1056,6 +1057,45 @@ TEST_F(StoredSettingsTest, AChangeWhileTheConflictBoxIsOpenIsMergedAndOnlyNewCon
                       u"Orvane Config started: bob. Keep the versions from this window?");
         }
         EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()), c.after);
+    }
+}
+
+// The load keeps no stored bytes that the text makes again; bytes another writer made otherwise
+// (a byte that no text keeps) read as the same accounts and are kept, since the text would not
+// make them. Either way a save asks nothing and writes the table.
+TEST_F(StoredSettingsTest, TheLoadLeavesOutOnlyTheBytesItsTextMakesAgain) {
+    const std::u16string text = u"OVanna\0p1\0\0"s;
+    const auto made = [&text](std::size_t at) {
+        Bytes message = TextToBytes(text);
+        message[at] = 1;
+        return *CRijndael().EncryptData(message, TextToBytes(GetPassPhrase()));
+    };
+    const struct {
+        const char* name;
+        Bytes data;
+        bool leftOut;
+    } cases[] = {
+        {"this program's", Protect(text), true},
+        {"a high byte set", made(6), false},
+        {"the last byte set", made(4 * text.size() - 4), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 1);
+        Write(kCurrentUser, kSettingsKey, u"Data", c.data);
+        EXPECT_FALSE(Start().has_value());
+        EXPECT_EQ(Logins(), std::vector<std::u16string>{u"anna"});
+        EXPECT_EQ(loaded.dataBytesLeftOut, c.leftOut);
+        ASSERT_TRUE(loaded.data.has_value());
+        EXPECT_EQ(loaded.data->data, c.leftOut ? Bytes() : c.data);
+        AppendAccount(u"bob", u"pb");
+        ScriptedToolkit toolkit;
+        EXPECT_TRUE(Save(toolkit));
+        EXPECT_TRUE(toolkit.messages.empty());
+        EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
+                  u"OVanna\0p1\0\0bob\0pb\0\0"s);
     }
 }
 
