@@ -31,7 +31,7 @@ void ForEachPiece(std::u16string_view text, std::u16string_view separator, Piece
 // false when `text` is no account text at all.
 template <typename RecordHandler>
 bool ForEachRecord(std::u16string_view text, RecordHandler record) {
-    if (!text.starts_with(kMagic)) return false;
+    if (!IsAccountText(text)) return false;
     constexpr char16_t kRecordEnd[] = {kNul, kNul};
     ForEachPiece(text.substr(kMagic.size()), {kRecordEnd, 2}, [&record](std::u16string_view piece) {
         // Fields are separated by single NULs; the first is the login, the second the password.
@@ -63,6 +63,8 @@ void AppendRecord(std::u16string& text, const AccountRecord& entry) {
 }
 
 }  // namespace
+
+bool IsAccountText(std::u16string_view text) { return text.starts_with(kMagic); }
 
 std::u16string BuildAccountText() {
     std::u16string text(kMagic);

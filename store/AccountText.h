@@ -15,6 +15,9 @@ namespace orvane {
 // The account text of the current table; deleted entries leave no trace. Changes nothing.
 std::u16string BuildAccountText();
 
+// Whether `text` is an account text, which ParseAccountText takes: it begins with "OV".
+bool IsAccountText(std::u16string_view text);
+
 // Appends the records of `text` to the table and returns true; returns false and changes
 // nothing when `text` does not begin with "OV". Does not empty the table first.
 bool ParseAccountText(const std::u16string& text);

@@ -295,7 +295,11 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (auto text = std::make_shared<const std::u16string>(
                    DecryptText(*bytes, GetPassPhrase(), bytesMadeAgain));
-               ParseAccountText(text)) {
+               IsAccountText(*text)) {
+        // Bytes the text makes again go before the table is filled: over many accounts the
+        // bytes, the text and the table are not all held at once.
+        if (bytesMadeAgain) data->data = Bytes();
+        ParseAccountText(text);
         // Kept for a save that merges: the list the table came from, without decrypting again.
         // The table views the same text.
         loaded.dataText = std::move(text);
@@ -315,10 +319,7 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
     // so the save must see it as a change; it is not read again, which over many accounts is
     // megabytes. Nor are its bytes kept where the table's text makes them again.
     loaded.data = std::move(data);
-    if (bytesMadeAgain) {
-        loaded.data->data = Bytes();
-        loaded.dataBytesLeftOut = true;
-    }
+    loaded.dataBytesLeftOut = bytesMadeAgain;
     return Readable(
         ReadValues(registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}));
 }
