@@ -57,6 +57,10 @@ struct Ranked {
     std::uint32_t item;
 
     std::uint64_t Leading() const { return std::uint64_t{leadingHigh} << 32 | leadingLow; }
+    // The byte of Leading() at `shift` bits from the lowest.
+    unsigned ByteAt(int shift) const {
+        return (shift < 32 ? leadingLow >> shift : leadingHigh >> (shift - 32)) & 0xFFu;
+    }
 };
 
 // Stable sort by `leading`, a byte at a time from the lowest: a pass costs one look at each item,
@@ -65,10 +69,10 @@ void SortByLeadingBytes(std::vector<Ranked>& ranked) {
     std::vector<Ranked> sorted(ranked.size());
     for (int shift = 0; shift < 64; shift += 8) {
         std::array<std::size_t, 257> start{};
-        for (const Ranked& r : ranked) ++start[((r.Leading() >> shift) & 0xFF) + 1];
+        for (const Ranked& r : ranked) ++start[r.ByteAt(shift) + 1];
         if (std::find(start.begin() + 1, start.end(), ranked.size()) != start.end()) continue;
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const Ranked& r : ranked) sorted[start[(r.Leading() >> shift) & 0xFF]++] = r;
+        for (const Ranked& r : ranked) sorted[start[r.ByteAt(shift)]++] = r;
         ranked.swap(sorted);
     }
 }

@@ -2,6 +2,8 @@
 #include "crypto/mdlAES.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "BuildSettings.h"
@@ -24,6 +26,14 @@ std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhra
 
 namespace {
 
+// Eight bytes read as one number, first byte lowest, on any processor.
+std::uint64_t LittleEndian(std::uint64_t loaded) {
+    if constexpr (std::endian::native == std::endian::little) return loaded;
+    std::uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k) swapped = swapped << 8 | (loaded >> 8 * k & 0xFFu);
+    return swapped;
+}
+
 // The text BytesToText makes of the message, made as the message is decrypted: a container of
 // many accounts is never held decrypted as bytes, which are twice the text's size.
 class TextOfMessage final : public MessageSink {
@@ -37,11 +47,20 @@ class TextOfMessage final : public MessageSink {
     }
     void Take(const std::uint8_t* bytes, std::size_t count) override {
         const std::size_t last = text_.size() - 1;
-        std::uint8_t high = 0;
+        std::uint64_t high = 0;
         std::size_t b = 0;
+        // Two units at a time, each in the low half of a little-endian 32-bit group.
+        for (; b + 8 <= count && next_ + 2 <= last; b += 8, next_ += 2) {
+            std::uint64_t groups;
+            std::memcpy(&groups, bytes + b, sizeof groups);
+            groups = LittleEndian(groups);
+            text_[next_] = static_cast<char16_t>(groups & 0xFFFFu);
+            text_[next_ + 1] = static_cast<char16_t>(groups >> 32 & 0xFFFFu);
+            high |= groups & 0xFFFF0000FFFF0000u;
+        }
         for (; b + 1 < count && next_ < last; b += 4, ++next_) {
             text_[next_] = static_cast<char16_t>(bytes[b] | bytes[b + 1] << 8);
-            high |= bytes[b + 2] | bytes[b + 3];
+            high |= static_cast<std::uint64_t>(bytes[b + 2] | bytes[b + 3]);
         }
         // The last unit's one byte: TextToBytes writes the U+0000 it is read as.
         if (b < count && next_ == last) high |= bytes[b];

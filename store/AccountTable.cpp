@@ -11,20 +11,6 @@ AccountTable Accounts;
 std::int32_t AccountCount = -1;
 std::u16string EditLogin;
 
-std::u16string_view AccountTable::Block(std::uint32_t start) const {
-    if ((start & kOwnBlock) != 0) return own_;
-    return loaded_ ? std::u16string_view(*loaded_) : std::u16string_view();
-}
-
-AccountRecord AccountTable::operator[](std::size_t index) const {
-    const Slot slot = entries_[index];
-    const std::u16string_view block = Block(slot.start);
-    const std::size_t start = slot.start & ~kOwnBlock;
-    if (slot.loginLength == 0 && slot.passwordLength == 0) return {};
-    return {block.substr(start, slot.loginLength),
-            block.substr(start + slot.loginLength + 1, slot.passwordLength)};
-}
-
 AccountTable::Slot AccountTable::Stored(std::u16string_view login, std::u16string_view password) {
     // The texts may view own_, which the appends below can move: they are measured first and
     // copied from where they are before own_ grows past its capacity.

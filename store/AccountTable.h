@@ -61,13 +61,23 @@ class AccountTable {
     };
     static constexpr std::uint32_t kOwnBlock = 0x80000000u;
 
-    std::u16string_view Block(std::uint32_t start) const;
     Slot Stored(std::u16string_view login, std::u16string_view password);
 
     std::shared_ptr<const std::u16string> loaded_;
     std::u16string own_;
     std::vector<Slot> entries_ = std::vector<Slot>(1);
 };
+
+// Inline: the list reads each login several times at every show.
+inline AccountRecord AccountTable::operator[](std::size_t index) const {
+    const Slot slot = entries_[index];
+    if (slot.loginLength == 0 && slot.passwordLength == 0) return {};
+    // Every slot lies inside its block, as Stored and AppendLoaded made it, so no bounds are
+    // checked again here.
+    const char16_t* block = (slot.start & kOwnBlock) != 0 ? own_.data() : loaded_->data();
+    const char16_t* login = block + (slot.start & ~kOwnBlock);
+    return {{login, slot.loginLength}, {login + slot.loginLength + 1, slot.passwordLength}};
+}
 
 // Entries 0..AccountCount are in use; in the empty state the table holds one blank entry and
 // AccountCount is -1.

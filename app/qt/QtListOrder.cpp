@@ -82,20 +82,22 @@ bool ListCollator::AppendSortKey(QStringView text, std::string& keys) const {
 
 std::vector<std::size_t> SortedForList(const ListCollator& collator, const ListSource& source) {
     // The entries shown: deleted ones have no text.
+    // Room for every key at the most AppendSortKey asks for, so that the buffer is never moved
+    // while it fills: room reserved and not written takes no memory.
     std::vector<std::size_t> shown;
     shown.reserve(source.Size());
+    std::size_t room = 0;
     for (std::size_t entry = 0; entry < source.Size(); ++entry) {
-        if (!source.Text(entry).empty()) shown.push_back(entry);
+        const std::size_t length = source.Text(entry).size();
+        if (length == 0) continue;
+        shown.push_back(entry);
+        room += 16 + 2 * length;
     }
     const auto text = [&source, &shown](std::size_t item) {
         const std::u16string_view view = source.Text(shown[item]);
         return QStringView(view.data(), static_cast<qsizetype>(view.size()));
     };
 
-    // Room for every key at the most AppendSortKey asks for, so that the buffer is never moved
-    // while it fills: room reserved and not written takes no memory.
-    std::size_t room = 0;
-    for (const std::size_t entry : shown) room += 16 + 2 * source.Text(entry).size();
     SortKeys keys;
     keys.Reserve(shown.size(), room);
     bool keyed = true;
