@@ -19,7 +19,7 @@ class AccountLogins final : public ListSource {
         return std::min(inUse, Accounts.size());
     }
     std::u16string_view Text(std::size_t entry) const override {
-        return entry < Size() ? std::u16string_view(Accounts[entry].Login) : std::u16string_view();
+        return entry < Size() ? Accounts[entry].Login : std::u16string_view();
     }
 };
 

@@ -25,12 +25,20 @@ class ListRowOrder {
                                            const Compare& compare);
     void Clear();
     const std::vector<std::size_t>& Rows() const { return rows_; }
+    // The first row showing exactly `text`, -1 when none does: found by a binary search with the
+    // last Update's comparison, and by looking at every row should that not find it.
+    int Find(std::u16string_view text) const;
 
   private:
     const ListSource* source_ = nullptr;
+    Compare compare_;
     // Per entry, a digest of the text it was placed by; 0 for an entry not shown. A digest, not
     // the text: the list keeps no copy of what it shows.
     std::vector<std::uint64_t> placed_;
+    // The digests an update works out, and the entries that changed: kept for the next one, so
+    // that a change at many accounts allocates nothing.
+    std::vector<std::uint64_t> now_;
+    std::vector<std::size_t> changed_;
     std::vector<std::size_t> rows_;
 };
 

@@ -51,9 +51,16 @@ std::uint64_t LeadingBytes(std::string_view key, std::size_t at) {
     return leading;
 }
 
+// Twelve bytes rather than sixteen: two of these arrays are the sort's largest.
 struct Ranked {
-    std::uint64_t leading;  // LeadingBytes of the item's key
-    std::size_t item;
+    std::uint32_t leadingHigh, leadingLow;  // LeadingBytes of the item's key
+    std::uint32_t item;
+
+    std::uint64_t Leading() const { return std::uint64_t{leadingHigh} << 32 | leadingLow; }
+    // The byte of Leading() at `shift` bits from the lowest.
+    unsigned ByteAt(int shift) const {
+        return (shift < 32 ? leadingLow >> shift : leadingHigh >> (shift - 32)) & 0xFFu;
+    }
 };
 
 // Stable sort by `leading`, a byte at a time from the lowest: a pass costs one look at each item,
@@ -62,10 +69,10 @@ void SortByLeadingBytes(std::vector<Ranked>& ranked) {
     std::vector<Ranked> sorted(ranked.size());
     for (int shift = 0; shift < 64; shift += 8) {
         std::array<std::size_t, 257> start{};
-        for (const Ranked& r : ranked) ++start[((r.leading >> shift) & 0xFF) + 1];
+        for (const Ranked& r : ranked) ++start[r.ByteAt(shift) + 1];
         if (std::find(start.begin() + 1, start.end(), ranked.size()) != start.end()) continue;
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const Ranked& r : ranked) sorted[start[(r.leading >> shift) & 0xFF]++] = r;
+        for (const Ranked& r : ranked) sorted[start[r.ByteAt(shift)]++] = r;
         ranked.swap(sorted);
     }
 }
@@ -79,12 +86,14 @@ std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
     const std::size_t shared = SharedPrefixLength(keys);
     std::vector<Ranked> ranked(keys.Count());
     for (std::size_t item = 0; item < ranked.size(); ++item) {
-        ranked[item] = {LeadingBytes(keys.Key(item), shared), item};
+        const std::uint64_t leading = LeadingBytes(keys.Key(item), shared);
+        ranked[item] = {static_cast<std::uint32_t>(leading >> 32),
+                        static_cast<std::uint32_t>(leading), static_cast<std::uint32_t>(item)};
     }
     SortByLeadingBytes(ranked);
     for (auto run = ranked.begin(); run != ranked.end();) {
-        const auto end = std::find_if(run, ranked.end(),
-                                      [run](const Ranked& r) { return r.leading != run->leading; });
+        const auto end = std::find_if(
+            run, ranked.end(), [run](const Ranked& r) { return r.Leading() != run->Leading(); });
         if (end - run > 1) {
             // char_traits<char> compares bytes as unsigned values, as the keys are meant to.
             std::stable_sort(run, end, [&keys, shared](const Ranked& a, const Ranked& b) {

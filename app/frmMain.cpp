@@ -146,7 +146,8 @@ void frmMain::ShowAccountDialog(Form& form, const std::u16string& login) {
     // The account added or changed is selected; after an Add that was cancelled, the one that
     // was selected before.
     const bool inUse = edited >= 0 && edited <= AccountCount;
-    SelectInList(form, inUse ? Accounts[static_cast<std::size_t>(edited)].Login : selected);
+    SelectInList(
+        form, inUse ? std::u16string(Accounts[static_cast<std::size_t>(edited)].Login) : selected);
 }
 
 void frmMain::SelectInList(Form& form, const std::u16string& login) {

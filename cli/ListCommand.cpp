@@ -14,7 +14,7 @@ int RunList(CommandContext& context) {
     StoreSession session(*store, context.messages, StoreHold::ReadOnly);
     if (session.Load() != LoadOutcome::Loaded) return kExitFailed;
     std::u16string text;
-    ForEachLiveAccount([&text](const AccountEntry& entry) {
+    ForEachLiveAccount([&text](const AccountRecord& entry) {
         text += entry.Login;
         text += u'\n';
     });

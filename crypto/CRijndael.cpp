@@ -2,6 +2,7 @@
 #include "crypto/CRijndael.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <limits>
 #include <type_traits>
@@ -291,6 +292,44 @@ ByteArray CRijndael::DecryptData(const ByteArray& bytIn, const ByteArray& bytPas
     buffer.erase(buffer.begin(), buffer.begin() + kLengthBytes);
     buffer.resize(static_cast<std::size_t>(length));
     return buffer;
+}
+
+bool CRijndael::DecryptData(const Bytes& input, const ByteArray& bytPassword, MessageSink& sink) {
+    if (!IsArrayUsable(bytPassword)) return false;
+    const std::size_t size = input.size();
+    if (size == 0 || size % kBlockBytes != 0) return false;
+
+    const std::array<std::uint8_t, kKeyBytes> key = KeyFromPassword(*bytPassword);
+    BuildTables();
+    SetupKey(8, 8, key.data());
+
+    // A piece of a few blocks keeps the processor's AES pipeline full and stays in the cache.
+    constexpr std::size_t kPieceBytes = 256 * kBlockBytes;
+    std::array<std::uint8_t, kPieceBytes> piece;
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < size; at += kPieceBytes) {
+        const std::size_t count = std::min(kPieceBytes, size - at);
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), count, piece.begin());
+        DecryptBlocks(piece.data(), count / kBlockBytes);
+        std::size_t from = 0;
+        if (at == 0) {
+            const auto stored = static_cast<std::int32_t>(PackWord(piece.data(), 0));
+            if (stored < 1 || static_cast<std::size_t>(stored) > size - kLengthBytes ||
+                !sink.Begin(static_cast<std::size_t>(stored))) {
+                std::fill(piece.begin(), piece.end(), 0);
+                return false;
+            }
+            length = static_cast<std::size_t>(stored) + kLengthBytes;
+            from = kLengthBytes;
+        }
+        const std::size_t end = std::min(count, length > at ? length - at : 0);
+        if (end > from) sink.Take(piece.data() + from, end - from);
+        const std::size_t fill = std::max(from, end);
+        if (count > fill) sink.TakeFill(piece.data() + fill, count - fill);
+    }
+    // No plaintext is left behind on the stack.
+    std::fill(piece.begin(), piece.end(), 0);
+    return true;
 }
 
 }  // namespace orvane

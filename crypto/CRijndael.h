@@ -13,6 +13,23 @@ namespace orvane {
 // 8-column blocks where it has them. Every public call rebuilds all tables and both key schedules,
 // so no result depends on an earlier call; an object serves one caller at a time. Failures are
 // reported only as an unset result, and the object stays usable after one.
+// Takes a container's message as CRijndael::DecryptData finds it, piece by piece, so that a
+// caller that turns it into something else never holds a decrypted copy of the whole.
+class MessageSink {
+  public:
+    virtual ~MessageSink() = default;
+    // The message's length in bytes (at least 1), before any piece; false stops the decryption.
+    virtual bool Begin(std::size_t length) = 0;
+    // The next `count` bytes of the message. Every piece begins at a multiple of 4 bytes into the
+    // message, so a group of four never spans two pieces.
+    virtual void Take(const std::uint8_t* bytes, std::size_t count) = 0;
+    // The next `count` bytes of the fill after the message, once all of it was taken.
+    virtual void TakeFill(const std::uint8_t* bytes, std::size_t count) {
+        static_cast<void>(bytes);
+        static_cast<void>(count);
+    }
+};
+
 class CRijndael {
   public:
     CRijndael();
@@ -27,6 +44,10 @@ class CRijndael {
     // Unset when an argument is unset, the input is empty or not a multiple of 32 bytes long,
     // or the stored length is below 1 or beyond the input.
     ByteArray DecryptData(const ByteArray& bytIn, const ByteArray& bytPassword);
+    // The same message handed to `sink` as it is decrypted, a few blocks at a time, `input` left
+    // as it is. False, and no piece taken, when DecryptData would give an unset result or Begin
+    // refused the length.
+    bool DecryptData(const Bytes& input, const ByteArray& bytPassword, MessageSink& sink);
 
   private:
     friend struct CRijndaelTestAccess;

@@ -1,6 +1,11 @@
 // Text protection: the byte form of a text and its encryption with the built-in pass phrase.
 #include "crypto/mdlAES.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
 #include "BuildSettings.h"
 #include "crypto/CRijndael.h"
 
@@ -16,12 +21,86 @@ ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhra
 }
 
 std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhrase) {
+    return data ? DecryptText(*data, passPhrase) : std::u16string();
+}
+
+namespace {
+
+// Eight bytes read as one number, first byte lowest, on any processor.
+std::uint64_t LittleEndian(std::uint64_t loaded) {
+    if constexpr (std::endian::native == std::endian::little) return loaded;
+    std::uint64_t swapped = 0;
+    for (int k = 0; k < 8; ++k) swapped = swapped << 8 | (loaded >> 8 * k & 0xFFu);
+    return swapped;
+}
+
+// The text BytesToText makes of the message, made as the message is decrypted: a container of
+// many accounts is never held decrypted as bytes, which are twice the text's size.
+class TextOfMessage final : public MessageSink {
+  public:
+    bool Begin(std::size_t length) override {
+        // Valid lengths are 1, 5, 9, ...
+        if ((length - 1) % 4 != 0) return false;
+        // The last unit stays U+0000: its high byte was never stored, and its low byte is not read.
+        text_.assign((length - 1) / 4 + 1, u'\0');
+        return true;
+    }
+    void Take(const std::uint8_t* bytes, std::size_t count) override {
+        const std::size_t last = text_.size() - 1;
+        std::uint64_t high = 0;
+        std::size_t b = 0;
+        // Two units at a time, each in the low half of a little-endian 32-bit group.
+        for (; b + 8 <= count && next_ + 2 <= last; b += 8, next_ += 2) {
+            std::uint64_t groups;
+            std::memcpy(&groups, bytes + b, sizeof groups);
+            groups = LittleEndian(groups);
+            text_[next_] = static_cast<char16_t>(groups & 0xFFFFu);
+            text_[next_ + 1] = static_cast<char16_t>(groups >> 32 & 0xFFFFu);
+            high |= groups & 0xFFFF0000FFFF0000u;
+        }
+        for (; b + 1 < count && next_ < last; b += 4, ++next_) {
+            text_[next_] = static_cast<char16_t>(bytes[b] | bytes[b + 1] << 8);
+            high |= static_cast<std::uint64_t>(bytes[b + 2] | bytes[b + 3]);
+        }
+        // The last unit's one byte: TextToBytes writes the U+0000 it is read as.
+        if (b < count && next_ == last) high |= bytes[b];
+        writtenBack_ = writtenBack_ && high == 0;
+    }
+    void TakeFill(const std::uint8_t* bytes, std::size_t count) override {
+        writtenBack_ = writtenBack_ && std::all_of(bytes, bytes + count,
+                                                   [](std::uint8_t byte) { return byte == 0; });
+    }
+    std::u16string Text() && { return std::move(text_); }
+    // Whether TextToBytes of the text gives the message back, and the fill was zero.
+    bool WrittenBack() const { return writtenBack_; }
+
+  private:
+    std::u16string text_;
+    std::size_t next_ = 0;
+    bool writtenBack_ = true;
+};
+
+}  // namespace
+
+std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase) {
+    bool encryptsBackExactly = false;
+    return DecryptText(data, passPhrase, encryptsBackExactly);
+}
+
+std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase,
+                           bool& encryptsBackExactly) {
     CRijndael rijndael;
     const ByteArray bytPassword = TextToBytes(passPhrase);
-    // DecryptData takes the data by constant reference and works on a copy of its own, so the
-    // caller's array stays as it was without a copy here.
-    const ByteArray message = rijndael.DecryptData(data, bytPassword);
-    return BytesToText(message);
+    TextOfMessage text;
+    encryptsBackExactly = false;
+    if (!rijndael.DecryptData(data, bytPassword, text)) return {};
+    // The container EncryptText makes holds the length, the message and the least fill that
+    // makes whole blocks; with the same key and message, ECB gives the same bytes.
+    const bool writtenBack = text.WrittenBack();
+    std::u16string result = std::move(text).Text();
+    const std::size_t container = 4 + 4 * result.size() - 3;
+    encryptsBackExactly = writtenBack && data.size() == (container + 31) / 32 * 32;
+    return result;
 }
 
 Bytes TextToBytes(const std::u16string& text) {

@@ -20,6 +20,12 @@ ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhra
 
 // The text inside ProtectedData, or the empty text when anything fails. `data` is not changed.
 std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhrase);
+// The same for bytes that are there; `data` is not changed and not copied whole.
+std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase);
+// The same, and whether EncryptText of the text with `passPhrase` gives `data` back byte for
+// byte, as it does for what this program stored: then the bytes need not be kept beside it.
+std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase,
+                           bool& encryptsBackExactly);
 
 // Byte form of a text: 4 bytes per code unit (low, high, 0, 0) but only the low byte of the last
 // one, so 4n - 3 bytes; one zero byte for the empty text. Never empty.

@@ -2,15 +2,66 @@
 #include "store/AccountTable.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace orvane {
 
-std::vector<AccountEntry> Accounts(1);
+AccountTable Accounts;
 std::int32_t AccountCount = -1;
 
+AccountTable::Slot AccountTable::Stored(std::u16string_view login, std::u16string_view password) {
+    // The texts may view own_, which the appends below can move: they are measured first and
+    // copied from where they are before own_ grows past its capacity.
+    const std::size_t start = own_.size();
+    const std::size_t length = login.size() + 1 + password.size();
+    if (start + length >= kOwnBlock) throw std::length_error("account table");
+    std::u16string record;
+    record.reserve(length);
+    record.append(login).append(1, u'\0').append(password);
+    own_.append(record);
+    return {static_cast<std::uint32_t>(start) | kOwnBlock, static_cast<std::uint32_t>(login.size()),
+            static_cast<std::uint32_t>(password.size())};
+}
+
+void AccountTable::Set(std::size_t index, std::u16string_view login, std::u16string_view password) {
+    entries_[index] = Stored(login, password);
+}
+
+void AccountTable::ClearLogin(std::size_t index) {
+    Slot& slot = entries_[index];
+    // The password stays where it is: it now begins one unit after the login's old start.
+    slot.start += slot.loginLength;
+    slot.loginLength = 0;
+}
+
+void AccountTable::Append(std::u16string_view login, std::u16string_view password) {
+    const Slot slot = Stored(login, password);
+    entries_.push_back(slot);
+}
+
+bool AccountTable::AppendLoaded(const std::shared_ptr<const std::u16string>& text,
+                                std::size_t loginStart, std::size_t loginLength,
+                                std::size_t passwordLength) {
+    if (loaded_ && loaded_ != text) return false;
+    if (text->size() >= kOwnBlock) return false;
+    loaded_ = text;
+    entries_.push_back({static_cast<std::uint32_t>(loginStart),
+                        static_cast<std::uint32_t>(loginLength),
+                        static_cast<std::uint32_t>(passwordLength)});
+    return true;
+}
+
+void AccountTable::Reset() {
+    loaded_.reset();
+    own_ = std::u16string();
+    entries_.assign(1, Slot{});
+}
+
+void AccountTable::Resize(std::size_t count) { entries_.resize(count); }
+
 void ResetAccountTable() {
-    Accounts.assign(1, AccountEntry{});
+    Accounts.Reset();
     AccountCount = -1;
 }
 
@@ -40,17 +91,17 @@ char16_t LowerCaseUnit(char16_t c) {
 
 char16_t LowerCaseLoginUnit(char16_t unit) { return LowerCaseUnit(unit); }
 
-std::u16string LowerCaseLogin(const std::u16string& login) {
+std::u16string LowerCaseLogin(std::u16string_view login) {
     std::u16string lower(login);
     std::transform(lower.begin(), lower.end(), lower.begin(), LowerCaseUnit);
     return lower;
 }
 
-std::int32_t FindAccount(const std::u16string& key) {
+std::int32_t FindAccount(std::u16string_view key) {
     const std::u16string wanted = LowerCaseLogin(key);
     // The mapping keeps every unit a unit, so two logins match when they are as long and match
     // unit by unit; no lower-case copy of each entry is made on the way through the table.
-    const auto matches = [&wanted](const std::u16string& login) {
+    const auto matches = [&wanted](std::u16string_view login) {
         return login.size() == wanted.size() &&
                std::equal(
                    login.begin(), login.end(), wanted.begin(),
@@ -62,16 +113,15 @@ std::int32_t FindAccount(const std::u16string& key) {
     return -1;
 }
 
-void AppendAccount(std::u16string login, std::u16string password) {
+void AppendAccount(std::u16string_view login, std::u16string_view password) {
     ++AccountCount;
-    Accounts.resize(static_cast<std::size_t>(AccountCount) + 1);
-    Accounts[static_cast<std::size_t>(AccountCount)] =
-        AccountEntry{std::move(login), std::move(password)};
+    Accounts.Resize(static_cast<std::size_t>(AccountCount));
+    Accounts.Append(login, password);
 }
 
-void DeleteAccount(const std::u16string& key) {
+void DeleteAccount(std::u16string_view key) {
     const std::int32_t index = FindAccount(key);
-    if (index != -1) Accounts[static_cast<std::size_t>(index)].Login.clear();
+    if (index != -1) Accounts.ClearLogin(static_cast<std::size_t>(index));
 }
 
 }  // namespace orvane

@@ -31,7 +31,7 @@ void ForEachPiece(std::u16string_view text, std::u16string_view separator, Piece
 // false when `text` is no account text at all.
 template <typename RecordHandler>
 bool ForEachRecord(std::u16string_view text, RecordHandler record) {
-    if (!text.starts_with(kMagic)) return false;
+    if (!IsAccountText(text)) return false;
     constexpr char16_t kRecordEnd[] = {kNul, kNul};
     ForEachPiece(text.substr(kMagic.size()), {kRecordEnd, 2}, [&record](std::u16string_view piece) {
         // Fields are separated by single NULs; the first is the login, the second the password.
@@ -46,7 +46,7 @@ bool ForEachRecord(std::u16string_view text, RecordHandler record) {
     return true;
 }
 
-RecordFault FaultOf(const AccountEntry& entry) {
+RecordFault FaultOf(const AccountRecord& entry) {
     if (entry.Login.find(kNul) != std::u16string::npos ||
         entry.Password.find(kNul) != std::u16string::npos) {
         return RecordFault::ZeroCharacter;
@@ -54,7 +54,7 @@ RecordFault FaultOf(const AccountEntry& entry) {
     return entry.Password.empty() ? RecordFault::EmptyPassword : RecordFault::Other;
 }
 
-void AppendRecord(std::u16string& text, const AccountEntry& entry) {
+void AppendRecord(std::u16string& text, const AccountRecord& entry) {
     text += entry.Login;
     text += kNul;
     text += entry.Password;
@@ -64,41 +64,37 @@ void AppendRecord(std::u16string& text, const AccountEntry& entry) {
 
 }  // namespace
 
+bool IsAccountText(std::u16string_view text) { return text.starts_with(kMagic); }
+
 std::u16string BuildAccountText() {
     std::u16string text(kMagic);
-    ForEachLiveAccount([&text](const AccountEntry& entry) { AppendRecord(text, entry); });
+    ForEachLiveAccount([&text](const AccountRecord& entry) { AppendRecord(text, entry); });
     return text;
 }
 
 bool ParseAccountText(const std::u16string& text) {
     return ForEachRecord(text, [](std::u16string_view login, std::u16string_view password) {
-        AppendAccount(std::u16string(login), std::u16string(password));
+        AppendAccount(login, password);
+    });
+}
+
+bool ParseAccountText(const std::shared_ptr<const std::u16string>& text) {
+    const std::u16string_view whole(*text);
+    return ForEachRecord(whole, [&](std::u16string_view login, std::u16string_view password) {
+        ++AccountCount;
+        Accounts.Resize(static_cast<std::size_t>(AccountCount));
+        if (!Accounts.AppendLoaded(text, static_cast<std::size_t>(login.data() - whole.data()),
+                                   login.size(), password.size())) {
+            Accounts.Append(login, password);
+        }
     });
 }
 
 std::optional<UnreadableRecord> FirstRecordNotReadBack(const std::u16string& text) {
-    std::vector<AccountEntry> readBack, live;
-    ForEachRecord(text, [&readBack](std::u16string_view login, std::u16string_view password) {
-        readBack.push_back({std::u16string(login), std::u16string(password)});
-    });
-    ForEachLiveAccount([&live](const AccountEntry& entry) { live.push_back(entry); });
-    const auto same = [](const AccountEntry& a, const AccountEntry& b) {
-        return a.Login == b.Login && a.Password == b.Password;
-    };
-    if (std::equal(readBack.begin(), readBack.end(), live.begin(), live.end(), same)) {
-        return std::nullopt;
-    }
-    // The account to name is the one the format cannot carry, which may lie before the first
-    // difference: an empty password loses its own record and hides the one after it.
-    for (const AccountEntry& entry : live) {
-        if (const RecordFault fault = FaultOf(entry); fault != RecordFault::Other) {
-            return UnreadableRecord{entry.Login, fault};
-        }
-    }
-    const auto differs =
-        std::mismatch(live.begin(), live.end(), readBack.begin(), readBack.end(), same);
-    return UnreadableRecord{differs.first != live.end() ? differs.first->Login : std::u16string(),
-                            RecordFault::Other};
+    std::vector<AccountRecord> live;
+    live.reserve(static_cast<std::size_t>(AccountCount + 1));
+    ForEachLiveAccount([&live](const AccountRecord& entry) { live.push_back(entry); });
+    return FirstRecordNotReadBack(text, live);
 }
 
 std::optional<UnreadableRecord> FirstRecordNotReadBack(std::u16string_view text,
@@ -117,10 +113,11 @@ std::optional<UnreadableRecord> FirstRecordNotReadBack(std::u16string_view text,
     if (std::equal(readBack.begin(), readBack.end(), written.begin(), written.end(), same)) {
         return std::nullopt;
     }
+    // The account to name is the one the format cannot carry, which may lie before the first
+    // difference: an empty password loses its own record and hides the one after it.
     for (const AccountRecord& record : written) {
-        const AccountEntry entry{std::u16string(record.Login), std::u16string(record.Password)};
-        if (const RecordFault fault = FaultOf(entry); fault != RecordFault::Other) {
-            return UnreadableRecord{entry.Login, fault};
+        if (const RecordFault fault = FaultOf(record); fault != RecordFault::Other) {
+            return UnreadableRecord{std::u16string(record.Login), fault};
         }
     }
     const auto differs =

@@ -2,26 +2,28 @@
 // "OV", then for each entry with a login: login, U+0000, password, U+0000, U+0000.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace orvane {
+#include "store/AccountTable.h"
 
-// One account as a list holds it, its texts viewed where they are kept (in a decrypted account
-// text, or in the table): a list of 100,000 is read, merged and written without a copy of each.
-struct AccountRecord {
-    std::u16string_view Login;
-    std::u16string_view Password;
-};
+namespace orvane {
 
 // The account text of the current table; deleted entries leave no trace. Changes nothing.
 std::u16string BuildAccountText();
 
+// Whether `text` is an account text, which ParseAccountText takes: it begins with "OV".
+bool IsAccountText(std::u16string_view text);
+
 // Appends the records of `text` to the table and returns true; returns false and changes
 // nothing when `text` does not begin with "OV". Does not empty the table first.
 bool ParseAccountText(const std::u16string& text);
+// The same, the table viewing `text` for its records instead of copying them, where it holds no
+// other loaded text (it copies them otherwise).
+bool ParseAccountText(const std::shared_ptr<const std::u16string>& text);
 
 // The accounts `text` holds, in order, read as ParseAccountText reads them, viewing `text`;
 // nullopt when it does not begin with "OV". Changes nothing.

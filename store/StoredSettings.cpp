@@ -283,7 +283,9 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
 
     std::optional<RegValue> data;
     if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
-    const ByteArray bytes = BinaryData(data);
+    bool bytesMadeAgain = false;
+    // Data's bytes are looked at where they are: over many accounts they run to megabytes.
+    const Bytes* bytes = data && data->type == kRegBinary ? &data->data : nullptr;
     if (data && data->type != kRegBinary) {
         // Read as no accounts, and left as it is until a save replaces it: kept aside first, so
         // that the save does not take the only copy.
@@ -291,10 +293,18 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
     } else if (!bytes || bytes->size() <= 2) {
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (std::u16string text = DecryptText(bytes, GetPassPhrase()); ParseAccountText(text)) {
+    } else if (auto text = std::make_shared<const std::u16string>(
+                   DecryptText(*bytes, GetPassPhrase(), bytesMadeAgain));
+               IsAccountText(*text)) {
+        // Bytes the text makes again go before the table is filled: over many accounts the
+        // bytes, the text and the table are not all held at once.
+        if (bytesMadeAgain) data->data = Bytes();
+        ParseAccountText(text);
         // Kept for a save that merges: the list the table came from, without decrypting again.
-        loaded.dataText = std::make_shared<const std::u16string>(std::move(text));
+        // The table views the same text.
+        loaded.dataText = std::move(text);
     } else {
+        bytesMadeAgain = false;
         // The unreadable bytes are set aside rather than lost: they may still be recoverable.
         // Data is replaced only once the copy is known to be there; a start that cannot store
         // the copy ends, or the next save would replace the only one.
@@ -307,8 +317,9 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
     // What a save compares with: the store as the load leaves it, but Data as the table came
     // from it. Data written by another program since it was read is not what the table holds,
     // so the save must see it as a change; it is not read again, which over many accounts is
-    // megabytes.
-    loaded.data = data;
+    // megabytes. Nor are its bytes kept where the table's text makes them again.
+    loaded.data = std::move(data);
+    loaded.dataBytesLeftOut = bytesMadeAgain;
     return Readable(
         ReadValues(registry, {{kDataVersion, &loaded.dataVersion}, {kMoveDone, &loaded.moveDone}}));
 }
@@ -383,23 +394,30 @@ bool LoadedAccounts(const StoredValues& loaded, std::u16string& text, AccountLis
 AccountList LiveAccounts() {
     AccountList accounts;
     accounts.reserve(static_cast<std::size_t>(AccountCount + 1));
-    ForEachLiveAccount([&accounts](const AccountEntry& entry) {
-        accounts.push_back({entry.Login, entry.Password});
-    });
+    ForEachLiveAccount([&accounts](const AccountRecord& entry) { accounts.push_back(entry); });
     return accounts;
 }
 
 // `accounts` may view the table itself: the new table is made apart first.
 void ReplaceTable(const AccountList& accounts) {
-    std::vector<AccountEntry> table;
-    table.reserve(accounts.size() + 1);
-    for (const AccountRecord& record : accounts) {
-        table.push_back({std::u16string(record.Login), std::u16string(record.Password)});
-    }
+    AccountTable table;
+    table.Resize(0);
+    for (const AccountRecord& record : accounts) table.Append(record.Login, record.Password);
     ResetAccountTable();
-    if (table.empty()) return;
+    if (table.size() == 0) return;
     AccountCount = static_cast<std::int32_t>(table.size()) - 1;
     Accounts = std::move(table);
+}
+
+// Data's bytes where the load left them out.
+void MakeLeftOutBytes(StoredValues& loaded) {
+    if (!loaded.dataBytesLeftOut) return;
+    loaded.dataBytesLeftOut = false;
+    if (!loaded.data || !loaded.dataText) return;
+    // Should the cipher refuse, the bytes stay empty: the save then asks before it replaces Data.
+    if (ByteArray bytes = EncryptText(*loaded.dataText, GetPassPhrase())) {
+        loaded.data->data = std::move(*bytes);
+    }
 }
 
 // Whether Data is, without reading its bytes, another type or length than the load left, or gone:
@@ -439,6 +457,7 @@ ByteArray StoredForm(const std::u16string& text) {
 // whether to replace what the store holds, and a Yes takes that as what may be replaced.
 SaveOutcome SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
                                StoredValues& loaded) {
+    MakeLeftOutBytes(loaded);
     std::u16string text = BuildAccountText();
     // What the next load would read otherwise than the table holds is never written: it would
     // lose that account, or the one after it, and the save would look as if it took.

@@ -27,14 +27,6 @@ class SourceRows : public QAbstractListModel {
         endResetModel();
     }
 
-    int Find(std::u16string_view text) const {
-        const std::size_t count = RowCount();
-        for (std::size_t row = 0; row < count; ++row) {
-            if (source_->Text((*rows_)[row]) == text) return static_cast<int>(row);
-        }
-        return -1;
-    }
-
     QString Text(int row) const {
         if (row < 0 || static_cast<std::size_t>(row) >= RowCount()) return {};
         const std::u16string_view text = source_->Text((*rows_)[static_cast<std::size_t>(row)]);
@@ -83,7 +75,7 @@ void QtListBox::Clear() {
     model_->Show(nullptr, nullptr, [this] { order_.Clear(); });
 }
 
-int QtListBox::Find(std::u16string_view text) const { return model_->Find(text); }
+int QtListBox::Find(std::u16string_view text) const { return order_.Find(text); }
 
 int QtListBox::Count() const { return model_->rowCount(); }
 

@@ -82,10 +82,16 @@ bool ListCollator::AppendSortKey(QStringView text, std::string& keys) const {
 
 std::vector<std::size_t> SortedForList(const ListCollator& collator, const ListSource& source) {
     // The entries shown: deleted ones have no text.
+    // Room for every key at the most AppendSortKey asks for, so that the buffer is never moved
+    // while it fills: room reserved and not written takes no memory.
     std::vector<std::size_t> shown;
     shown.reserve(source.Size());
+    std::size_t room = 0;
     for (std::size_t entry = 0; entry < source.Size(); ++entry) {
-        if (!source.Text(entry).empty()) shown.push_back(entry);
+        const std::size_t length = source.Text(entry).size();
+        if (length == 0) continue;
+        shown.push_back(entry);
+        room += 16 + 2 * length;
     }
     const auto text = [&source, &shown](std::size_t item) {
         const std::u16string_view view = source.Text(shown[item]);
@@ -93,7 +99,7 @@ std::vector<std::size_t> SortedForList(const ListCollator& collator, const ListS
     };
 
     SortKeys keys;
-    keys.Reserve(shown.size(), shown.size() * 24);
+    keys.Reserve(shown.size(), room);
     bool keyed = true;
     for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
         keyed = collator.AppendSortKey(text(item), keys.Buffer());

@@ -47,11 +47,7 @@ std::u16string_view Win32ListBox::Item(int row) const {
 }
 
 int Win32ListBox::Find(std::u16string_view text) const {
-    const std::vector<std::size_t>& rows = order_.Rows();
-    for (std::size_t row = 0; source_ != nullptr && row < rows.size(); ++row) {
-        if (source_->Text(rows[row]) == text) return static_cast<int>(row);
-    }
-    return -1;
+    return source_ != nullptr ? order_.Find(text) : -1;
 }
 
 int Win32ListBox::SelectedRow() const {

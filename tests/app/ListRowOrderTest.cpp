@@ -89,5 +89,29 @@ TEST(ListRowOrderTest, EachChangeGivesTheRowsOfAFullSortAndSortsAllOnlyWhenMuchC
     EXPECT_EQ(order.Update(other, SortAll, CompareIgnoringCase), (std::vector<std::size_t>{1, 0}));
 }
 
+TEST(ListRowOrderTest, FindGivesTheFirstRowShowingExactlyTheText) {
+    ChangingTexts source;
+    source.texts = {u"bob", u"Anna", u"anna", u"carl", u"anna", u"ANNA", u""};
+    ListRowOrder order;
+    const std::vector<std::size_t>& rows = order.Update(source, SortAll, CompareIgnoringCase);
+    const auto firstRowShowing = [&](std::u16string_view text) {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            if (source.Text(rows[row]) == text) return static_cast<int>(row);
+        }
+        return -1;
+    };
+    // The ones equal but for case sort together; the search must pass over those that differ.
+    for (const std::size_t entry : {2u, 1u, 5u, 0u, 3u}) {
+        EXPECT_EQ(order.Find(source.texts[entry]), firstRowShowing(source.texts[entry])) << entry;
+    }
+    EXPECT_EQ(order.Find(u"ann"), -1);
+    EXPECT_EQ(order.Find(u"dora"), -1);
+    EXPECT_EQ(order.Find(u""), -1) << "an entry without a text has no row";
+
+    // A comparison that does not order texts as the rows are still finds each one.
+    order.Update(source, SortAll, [](std::u16string_view, std::u16string_view) { return 1; });
+    EXPECT_EQ(order.Find(u"carl"), firstRowShowing(u"carl"));
+}
+
 }  // namespace
 }  // namespace orvane

@@ -142,7 +142,7 @@ TEST_F(AccountTextTest, RandomTablesSurviveBuildThenParse) {
                 password += static_cast<char16_t>(unit(random));
             AppendAccount(login, password);
             if (i % 3 == 2) {
-                Accounts.back().Login.clear();  // a deleted entry leaves no trace
+                Accounts.ClearLogin(Accounts.size() - 1);  // a deleted entry leaves no trace
             } else {
                 expected.push_back({login, password});
             }

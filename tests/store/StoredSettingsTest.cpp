@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/CRijndael.h"
 #include "crypto/mdlAES.h"
 #include "platform/Registry.h"
 #include "store/AccountTable.h"
@@ -61,7 +62,7 @@ class StoredSettingsTest : public ::testing::Test {
     std::vector<std::u16string> Logins() {
         std::vector<std::u16string> logins;
         for (std::int32_t i = 0; i <= AccountCount; ++i)
-            logins.push_back(Accounts[std::size_t(i)].Login);
+            logins.emplace_back(Accounts[std::size_t(i)].Login);
         return logins;
     }
     // Runs the load as a start of the program does and returns the messages it showed.
@@ -480,7 +481,7 @@ TEST_F(StoredSettingsTest, ASaveNeverWritesWhatItsLoadWouldReadOtherwise) {
     EXPECT_EQ(toolkit.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(Read(kCurrentUser, kSettingsKey, u"Data"), stored);
 
-    Accounts[1].Password = u"pb";
+    Accounts.Set(1, Accounts[1].Login, u"pb");
     ScriptedToolkit mended;
     EXPECT_TRUE(Save(mended));
     EXPECT_TRUE(mended.messages.empty());
@@ -840,7 +841,7 @@ TEST_F(StoredSettingsTest, ASaveMergesWhatAnotherProgramSavedMeanwhile) {
     const Edit addAlice = [] { AppendAccount(u"alice", u"pa"); };
     const Edit removeAnna = [] { DeleteAccount(u"anna"); };
     const Edit newAnnaPassword = [] {
-        Accounts[std::size_t(FindAccount(u"anna"))].Password = u"p2";
+        Accounts.Set(std::size_t(FindAccount(u"anna")), u"anna", u"p2");
     };
     struct Case {
         const char* name;
@@ -1029,8 +1030,8 @@ TEST_F(StoredSettingsTest, AChangeWhileTheConflictBoxIsOpenIsMergedAndOnlyNewCon
         RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
         Write(kCurrentUser, kSettingsKey, u"Data", Protect(u"OVanna\0p1\0\0bob\0p1\0\0"s));
         EXPECT_FALSE(Start().has_value());
-        Accounts[0].Password = u"p2";
-        Accounts[1].Password = u"p2";
+        Accounts.Set(0, Accounts[0].Login, u"p2");
+        Accounts.Set(1, Accounts[1].Login, u"p2");
         auto other = store.Reopen();
         // anna changed on both sides: a conflict; bob changed by the window alone.
         RegWriteBinary(*other, kCurrentUser, kSettingsKey, u"Data",
@@ -1050,6 +1051,45 @@ TEST_F(StoredSettingsTest, AChangeWhileTheConflictBoxIsOpenIsMergedAndOnlyNewCon
                       u"Orvane Config started: bob. Keep the versions from this window?");
         }
         EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()), c.after);
+    }
+}
+
+// The load keeps no stored bytes that the text makes again; bytes another writer made otherwise
+// (a byte that no text keeps) read as the same accounts and are kept, since the text would not
+// make them. Either way a save asks nothing and writes the table.
+TEST_F(StoredSettingsTest, TheLoadLeavesOutOnlyTheBytesItsTextMakesAgain) {
+    const std::u16string text = u"OVanna\0p1\0\0"s;
+    const auto made = [&text](std::size_t at) {
+        Bytes message = TextToBytes(text);
+        message[at] = 1;
+        return *CRijndael().EncryptData(message, TextToBytes(GetPassPhrase()));
+    };
+    const struct {
+        const char* name;
+        Bytes data;
+        bool leftOut;
+    } cases[] = {
+        {"this program's", Protect(text), true},
+        {"a high byte set", made(6), false},
+        {"the last byte set", made(4 * text.size() - 4), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg().DeleteKey(kCurrentUser, kSettingsKey);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"VC", 1);
+        RegWriteDword(reg(), kCurrentUser, kSettingsKey, u"DataVersion", 1);
+        Write(kCurrentUser, kSettingsKey, u"Data", c.data);
+        EXPECT_FALSE(Start().has_value());
+        EXPECT_EQ(Logins(), std::vector<std::u16string>{u"anna"});
+        EXPECT_EQ(loaded.dataBytesLeftOut, c.leftOut);
+        ASSERT_TRUE(loaded.data.has_value());
+        EXPECT_EQ(loaded.data->data, c.leftOut ? Bytes() : c.data);
+        AppendAccount(u"bob", u"pb");
+        ScriptedToolkit toolkit;
+        EXPECT_TRUE(Save(toolkit));
+        EXPECT_TRUE(toolkit.messages.empty());
+        EXPECT_EQ(DecryptText(Read(kCurrentUser, kSettingsKey, u"Data"), GetPassPhrase()),
+                  u"OVanna\0p1\0\0bob\0pb\0\0"s);
     }
 }
 

@@ -24,8 +24,8 @@ struct AccountRow {
 inline std::vector<AccountRow> TableRows() {
     std::vector<AccountRow> rows;
     for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        const AccountEntry& entry = Accounts[static_cast<std::size_t>(i)];
-        rows.push_back({entry.Login, entry.Password});
+        const AccountRecord entry = Accounts[static_cast<std::size_t>(i)];
+        rows.push_back({std::u16string(entry.Login), std::u16string(entry.Password)});
     }
     return rows;
 }
@@ -38,7 +38,7 @@ inline void FillTable(const std::vector<AccountRow>& rows) {
 // The accounts in ProtectedData (the registry's Data, an exported orvane.usb), read the way the
 // launcher reads them; nullopt when the bytes hold no account text. The table is left as it was.
 inline std::optional<std::vector<AccountRow>> AccountsIn(const Bytes& protectedData) {
-    const std::vector<AccountEntry> keptEntries = Accounts;
+    const AccountTable keptEntries = Accounts;
     const std::int32_t keptCount = AccountCount;
     ResetAccountTable();
     std::optional<std::vector<AccountRow>> rows;

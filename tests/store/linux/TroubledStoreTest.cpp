@@ -55,7 +55,7 @@ void Exec(const std::string& file, const char* sql) {
 std::vector<std::u16string> Logins() {
     std::vector<std::u16string> logins;
     for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        logins.push_back(Accounts[static_cast<std::size_t>(i)].Login);
+        logins.emplace_back(Accounts[static_cast<std::size_t>(i)].Login);
     }
     return logins;
 }
