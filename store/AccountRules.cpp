@@ -64,8 +64,8 @@ std::vector<std::u16string> SavedLoginFaults(std::span<const std::u16string_view
     // the table's logins folded into one buffer as the walk goes.
     constexpr std::size_t kComparedOneByOne = 4;
     std::u16string folded;
-    ForEachLiveAccount([&](const AccountEntry& entry) {
-        const std::u16string& login = entry.Login;
+    ForEachLiveAccount([&](const AccountRecord& entry) {
+        const std::u16string_view login = entry.Login;
         if (!std::binary_search(lengths.begin(), lengths.end(), login.size())) return;
         if (asked.size() <= kComparedOneByOne) {
             for (const auto& [key, indices] : asked) {
