@@ -130,6 +130,7 @@ RegStatus ReadLayout(sqlite3* db, Layout& layout) {
 // The quick check would miss an index that lost rows, after which a value reads as absent. A store
 // of a few pages takes well under a millisecond.
 RegStatus IntegrityCheck(sqlite3* db) {
+    const FewCachedPages fewPages(db);
     Statement check(db, "PRAGMA integrity_check(1)");
     const int status = check.Step();
     if (status != SQLITE_ROW) {

@@ -35,8 +35,13 @@ RegStatus HasSubkeys(sqlite3* db, const std::string& path, bool& hasSubkeys) {
     return status == SQLITE_ROW || status == SQLITE_DONE ? kRegOk : StatusOf(status);
 }
 
+// Values up to this size leave their pages cached: a few pages, which the next reads may use.
+constexpr std::uint32_t kValueKeptCachedUpTo = 64 * 1024;
+
 // Copies the `size` bytes of the data of reg_values row `row` into `data`.
 int ReadBlob(sqlite3* db, std::int64_t row, std::uint8_t* data, std::uint32_t size) {
+    std::optional<FewCachedPages> fewPages;
+    if (size > kValueKeptCachedUpTo) fewPages.emplace(db);
     sqlite3_blob* blob = nullptr;
     int status = sqlite3_blob_open(db, "main", "reg_values", "data", row, 0, &blob);
     if (status == SQLITE_OK) {
@@ -147,6 +152,22 @@ RegStatus ReadNumber(sqlite3* db, const char* sql, std::int64_t& number) {
     }
     number = sqlite3_column_int64(query.get(), 0);
     return kRegOk;
+}
+
+FewCachedPages::FewCachedPages(sqlite3* db) {
+    std::int64_t usual = 0;
+    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE ||
+        ReadNumber(db, "PRAGMA cache_size", usual) != kRegOk ||
+        Exec(db, "PRAGMA cache_size = 16") != kRegOk) {
+        return;
+    }
+    db_ = db;
+    usualSize_ = usual;
+}
+
+FewCachedPages::~FewCachedPages() {
+    if (db_ == nullptr) return;
+    Exec(db_, ("PRAGMA cache_size = " + std::to_string(usualSize_)).c_str());
 }
 
 bool ColumnTextIs(const Statement& statement, const char* expected) {

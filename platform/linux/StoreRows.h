@@ -48,6 +48,23 @@ RegStatus Exec(sqlite3* db, const char* sql);
 // The number in the first column of the first row `sql` gives; a failure when it gives none.
 RegStatus ReadNumber(sqlite3* db, const char* sql, std::int64_t& number);
 
+// While it lives, the connection's page cache holds only a few pages, for a read that passes
+// through many pages once (the integrity check, a value of megabytes): at the usual size the last
+// 2 MB of them would stay cached, beside the bytes read, for the rest of the session. Nothing
+// changes inside a write transaction, whose changed pages the cache must keep without spilling
+// them into the file early.
+class FewCachedPages {
+  public:
+    explicit FewCachedPages(sqlite3* db);
+    ~FewCachedPages();
+    FewCachedPages(const FewCachedPages&) = delete;
+    FewCachedPages& operator=(const FewCachedPages&) = delete;
+
+  private:
+    sqlite3* db_ = nullptr;  // null when nothing was changed
+    std::int64_t usualSize_ = 0;
+};
+
 // Whether the first column of the row a statement stands on is the text `expected`.
 bool ColumnTextIs(const Statement& statement, const char* expected);
 
