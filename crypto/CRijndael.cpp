@@ -295,8 +295,17 @@ ByteArray CRijndael::DecryptData(const ByteArray& bytIn, const ByteArray& bytPas
 }
 
 bool CRijndael::DecryptData(const Bytes& input, const ByteArray& bytPassword, MessageSink& sink) {
+    return DecryptPieces(input.data(), nullptr, input.size(), bytPassword, sink);
+}
+
+bool CRijndael::DecryptDataInPlace(std::uint8_t* data, std::size_t size,
+                                   const ByteArray& bytPassword, MessageSink& sink) {
+    return DecryptPieces(data, data, size, bytPassword, sink);
+}
+
+bool CRijndael::DecryptPieces(const std::uint8_t* input, std::uint8_t* inPlace, std::size_t size,
+                              const ByteArray& bytPassword, MessageSink& sink) {
     if (!IsArrayUsable(bytPassword)) return false;
-    const std::size_t size = input.size();
     if (size == 0 || size % kBlockBytes != 0) return false;
 
     const std::array<std::uint8_t, kKeyBytes> key = KeyFromPassword(*bytPassword);
@@ -305,30 +314,31 @@ bool CRijndael::DecryptData(const Bytes& input, const ByteArray& bytPassword, Me
 
     // A piece of a few blocks keeps the processor's AES pipeline full and stays in the cache.
     constexpr std::size_t kPieceBytes = 256 * kBlockBytes;
-    std::array<std::uint8_t, kPieceBytes> piece;
+    std::array<std::uint8_t, kPieceBytes> copied;
     std::size_t length = 0;
     for (std::size_t at = 0; at < size; at += kPieceBytes) {
         const std::size_t count = std::min(kPieceBytes, size - at);
-        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), count, piece.begin());
-        DecryptBlocks(piece.data(), count / kBlockBytes);
+        std::uint8_t* piece = inPlace != nullptr ? inPlace + at : copied.data();
+        if (inPlace == nullptr) std::copy_n(input + at, count, piece);
+        DecryptBlocks(piece, count / kBlockBytes);
         std::size_t from = 0;
         if (at == 0) {
-            const auto stored = static_cast<std::int32_t>(PackWord(piece.data(), 0));
+            const auto stored = static_cast<std::int32_t>(PackWord(piece, 0));
             if (stored < 1 || static_cast<std::size_t>(stored) > size - kLengthBytes ||
                 !sink.Begin(static_cast<std::size_t>(stored))) {
-                std::fill(piece.begin(), piece.end(), 0);
+                std::fill(copied.begin(), copied.end(), 0);
                 return false;
             }
             length = static_cast<std::size_t>(stored) + kLengthBytes;
             from = kLengthBytes;
         }
         const std::size_t end = std::min(count, length > at ? length - at : 0);
-        if (end > from) sink.Take(piece.data() + from, end - from);
+        if (end > from) sink.Take(piece + from, end - from);
         const std::size_t fill = std::max(from, end);
-        if (count > fill) sink.TakeFill(piece.data() + fill, count - fill);
+        if (count > fill) sink.TakeFill(piece + fill, count - fill);
     }
     // No plaintext is left behind on the stack.
-    std::fill(piece.begin(), piece.end(), 0);
+    std::fill(copied.begin(), copied.end(), 0);
     return true;
 }
 

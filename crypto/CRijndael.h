@@ -48,11 +48,21 @@ class CRijndael {
     // as it is. False, and no piece taken, when DecryptData would give an unset result or Begin
     // refused the length.
     bool DecryptData(const Bytes& input, const ByteArray& bytPassword, MessageSink& sink);
+    // The same, each piece decrypted where it lies in `data`, so that no copy is made: the sink
+    // may write into the bytes before the piece it is handed, which it has taken. On false the
+    // bytes may be partly decrypted.
+    bool DecryptDataInPlace(std::uint8_t* data, std::size_t size, const ByteArray& bytPassword,
+                            MessageSink& sink);
 
   private:
     friend struct CRijndaelTestAccess;
 
     static bool IsArrayUsable(const ByteArray& bytArray);
+
+    // Both DecryptData's with a sink: the pieces are copied from `input` to be decrypted, or
+    // decrypted in `inPlace` where that is given.
+    bool DecryptPieces(const std::uint8_t* input, std::uint8_t* inPlace, std::size_t size,
+                       const ByteArray& bytPassword, MessageSink& sink);
 
     void BuildTables();
     // nb and nk are each 4, 6 or 8 words; key holds at least 4 * nk bytes.

@@ -13,7 +13,7 @@ namespace orvane {
 
 std::u16string GetPassPhrase() { return build_settings::kPassPhrase; }
 
-ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhrase) {
+ByteArray EncryptText(std::u16string_view text, const std::u16string& passPhrase) {
     CRijndael rijndael;
     const ByteArray bytMessage = TextToBytes(text);
     const ByteArray bytPassword = TextToBytes(passPhrase);
@@ -35,18 +35,30 @@ std::uint64_t LittleEndian(std::uint64_t loaded) {
 }
 
 // The text BytesToText makes of the message, made as the message is decrypted: a container of
-// many accounts is never held decrypted as bytes, which are twice the text's size.
+// many accounts is never held decrypted as bytes, which are twice the text's size. The text is
+// written into a string of its own, or into the block the message is decrypted in: unit k takes
+// bytes 2k and 2k + 1, which the message's unit k (bytes 4 + 4k onwards) has been read from or lies
+// beyond, so nothing is overwritten before it is read.
 class TextOfMessage final : public MessageSink {
   public:
+    TextOfMessage() = default;
+    explicit TextOfMessage(TextBlock& inPlace) : inPlace_(&inPlace) {}
+
     bool Begin(std::size_t length) override {
         // Valid lengths are 1, 5, 9, ...
         if ((length - 1) % 4 != 0) return false;
-        // The last unit stays U+0000: its high byte was never stored, and its low byte is not read.
-        text_.assign((length - 1) / 4 + 1, u'\0');
+        units_ = (length - 1) / 4 + 1;
+        if (inPlace_ != nullptr) {
+            // The stored length is checked against the container, so the text fits in it.
+            out_ = reinterpret_cast<char16_t*>(inPlace_->Bytes());
+        } else {
+            text_.assign(units_, u'\0');
+            out_ = text_.data();
+        }
         return true;
     }
     void Take(const std::uint8_t* bytes, std::size_t count) override {
-        const std::size_t last = text_.size() - 1;
+        const std::size_t last = units_ - 1;
         std::uint64_t high = 0;
         std::size_t b = 0;
         // Two units at a time, each in the low half of a little-endian 32-bit group.
@@ -54,13 +66,14 @@ class TextOfMessage final : public MessageSink {
             std::uint64_t groups;
             std::memcpy(&groups, bytes + b, sizeof groups);
             groups = LittleEndian(groups);
-            text_[next_] = static_cast<char16_t>(groups & 0xFFFFu);
-            text_[next_ + 1] = static_cast<char16_t>(groups >> 32 & 0xFFFFu);
+            out_[next_] = static_cast<char16_t>(groups & 0xFFFFu);
+            out_[next_ + 1] = static_cast<char16_t>(groups >> 32 & 0xFFFFu);
             high |= groups & 0xFFFF0000FFFF0000u;
         }
         for (; b + 1 < count && next_ < last; b += 4, ++next_) {
-            text_[next_] = static_cast<char16_t>(bytes[b] | bytes[b + 1] << 8);
+            const auto unit = static_cast<char16_t>(bytes[b] | bytes[b + 1] << 8);
             high |= static_cast<std::uint64_t>(bytes[b + 2] | bytes[b + 3]);
+            out_[next_] = unit;
         }
         // The last unit's one byte: TextToBytes writes the U+0000 it is read as.
         if (b < count && next_ == last) high |= bytes[b];
@@ -70,15 +83,34 @@ class TextOfMessage final : public MessageSink {
         writtenBack_ = writtenBack_ && std::all_of(bytes, bytes + count,
                                                    [](std::uint8_t byte) { return byte == 0; });
     }
+    // The text made; in place, the block becomes it. Only once the whole message was taken.
     std::u16string Text() && { return std::move(text_); }
+    void KeepInPlace() {
+        // The last unit stays U+0000: its high byte was never stored, and its low byte is not
+        // read. Written only now, as its place may hold a byte not yet taken until the end.
+        out_[units_ - 1] = u'\0';
+        inPlace_->KeepUnits(units_);
+    }
+    std::size_t Units() const { return units_; }
     // Whether TextToBytes of the text gives the message back, and the fill was zero.
     bool WrittenBack() const { return writtenBack_; }
 
   private:
+    TextBlock* inPlace_ = nullptr;
     std::u16string text_;
+    char16_t* out_ = nullptr;
+    std::size_t units_ = 0;
     std::size_t next_ = 0;
     bool writtenBack_ = true;
 };
+
+// Whether the container EncryptText makes of a text of `units` units is `size` bytes long: it
+// holds the length, the message and the least fill that makes whole blocks; with the same key and
+// message, ECB gives the same bytes.
+bool ContainerOfSize(std::size_t units, std::size_t size) {
+    const std::size_t container = 4 + 4 * units - 3;
+    return size == (container + 31) / 32 * 32;
+}
 
 }  // namespace
 
@@ -96,14 +128,24 @@ std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase,
     if (!rijndael.DecryptData(data, bytPassword, text)) return {};
     // The container EncryptText makes holds the length, the message and the least fill that
     // makes whole blocks; with the same key and message, ECB gives the same bytes.
-    const bool writtenBack = text.WrittenBack();
-    std::u16string result = std::move(text).Text();
-    const std::size_t container = 4 + 4 * result.size() - 3;
-    encryptsBackExactly = writtenBack && data.size() == (container + 31) / 32 * 32;
-    return result;
+    encryptsBackExactly = text.WrittenBack() && ContainerOfSize(text.Units(), data.size());
+    return std::move(text).Text();
 }
 
-Bytes TextToBytes(const std::u16string& text) {
+bool DecryptTextInPlace(TextBlock& block, std::size_t size, const std::u16string& passPhrase,
+                        bool& encryptsBackExactly) {
+    encryptsBackExactly = false;
+    if (size > block.ByteCount()) return false;
+    CRijndael rijndael;
+    const ByteArray bytPassword = TextToBytes(passPhrase);
+    TextOfMessage text(block);
+    if (!rijndael.DecryptDataInPlace(block.Bytes(), size, bytPassword, text)) return false;
+    text.KeepInPlace();
+    encryptsBackExactly = text.WrittenBack() && ContainerOfSize(text.Units(), size);
+    return true;
+}
+
+Bytes TextToBytes(std::u16string_view text) {
     if (text.empty()) return Bytes(1, 0);
     // Each unit widened to a little-endian 32-bit word; the launcher expects the last word cut
     // to its lowest byte, hence 4n - 3 bytes.
@@ -112,7 +154,7 @@ Bytes TextToBytes(const std::u16string& text) {
     const std::size_t units = text.size();
     Bytes bytes(4 * units - 3);
     for (std::size_t k = 0; k < units; ++k) {
-        const std::uint32_t word = CharCodeAt(text, k + 1);
+        const std::uint32_t word = text[k];
         const std::size_t kept = k + 1 < units ? 4 : 1;
         for (std::size_t b = 0; b < kept; ++b) {
             bytes[4 * k + b] = static_cast<std::uint8_t>(word >> (8 * b) & 0xFFu);

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "crypto/ByteArray.h"
+#include "crypto/TextBlock.h"
 
 namespace orvane {
 
@@ -16,7 +18,7 @@ class FileSystemApi;
 std::u16string GetPassPhrase();
 
 // ProtectedData of a text; unset only if the cipher refused its input, which no text causes.
-ByteArray EncryptText(const std::u16string& text, const std::u16string& passPhrase);
+ByteArray EncryptText(std::u16string_view text, const std::u16string& passPhrase);
 
 // The text inside ProtectedData, or the empty text when anything fails. `data` is not changed.
 std::u16string DecryptText(const ByteArray& data, const std::u16string& passPhrase);
@@ -27,9 +29,15 @@ std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase);
 std::u16string DecryptText(const Bytes& data, const std::u16string& passPhrase,
                            bool& encryptsBackExactly);
 
+// The same for the `size` bytes at the start of `block` (made with TextBlock::ForBytes), decrypted
+// where they are: on true the block is the text, and the room it does not need is given back.
+// False when anything fails, the bytes then no longer as they were.
+bool DecryptTextInPlace(TextBlock& block, std::size_t size, const std::u16string& passPhrase,
+                        bool& encryptsBackExactly);
+
 // Byte form of a text: 4 bytes per code unit (low, high, 0, 0) but only the low byte of the last
 // one, so 4n - 3 bytes; one zero byte for the empty text. Never empty.
-Bytes TextToBytes(const std::u16string& text);
+Bytes TextToBytes(std::u16string_view text);
 
 // Reverse of TextToBytes; the last code unit always comes back as U+0000. The empty text when
 // the array is unset or its length is not of the form 4n - 3.

@@ -94,29 +94,42 @@ ReadOutcome RegCheckedReadBinary(RegistryApi& api, RegKey root, const std::u16st
     return ReadOutcome::Found;
 }
 
-ReadOutcome RegReadValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
-                         const std::u16string& valueName, std::optional<RegValue>& result) {
-    result.reset();
+ReadOutcome RegReadValueInto(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                             const std::u16string& valueName, std::uint32_t& type,
+                             std::uint32_t& size,
+                             const std::function<std::uint8_t*(std::uint32_t)>& roomFor) {
     KeyHandle key(api);
     if (const RegStatus opened = api.OpenKey(root, keyPath, key.get()); opened != kRegOk) {
         return FailureOutcome(opened);
     }
-    RegValue value;
-    std::uint32_t size = 0;
-    if (const RegStatus status = api.QueryValue(key.get(), valueName, value.type, nullptr, size);
+    size = 0;
+    if (const RegStatus status = api.QueryValue(key.get(), valueName, type, nullptr, size);
         status != kRegOk) {
         return FailureOutcome(status);
     }
-    value.data.resize(size);
     if (size > 0) {
         // A value that changed in between is no value read.
         if (const RegStatus status =
-                api.QueryValue(key.get(), valueName, value.type, value.data.data(), size);
+                api.QueryValue(key.get(), valueName, type, roomFor(size), size);
             status != kRegOk) {
             return ReadOutcome::Unreadable;
         }
-        value.data.resize(size);
     }
+    return ReadOutcome::Found;
+}
+
+ReadOutcome RegReadValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                         const std::u16string& valueName, std::optional<RegValue>& result) {
+    result.reset();
+    RegValue value;
+    std::uint32_t size = 0;
+    const ReadOutcome outcome = RegReadValueInto(api, root, keyPath, valueName, value.type, size,
+                                                 [&value](std::uint32_t room) {
+                                                     value.data.resize(room);
+                                                     return value.data.data();
+                                                 });
+    if (outcome != ReadOutcome::Found) return outcome;
+    value.data.resize(size);
     result = std::move(value);
     return ReadOutcome::Found;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,14 @@ struct RegValue {
     Bytes data;
     bool operator==(const RegValue&) const = default;
 };
+
+// Reads a value whole, as RegReadValue does, into the room `roomFor(size)` gives for its size in
+// bytes (called only for a size above 0, and never returning null); `type` and `size` are the
+// value's when it was found.
+ReadOutcome RegReadValueInto(RegistryApi& api, RegKey root, const std::u16string& keyPath,
+                             const std::u16string& valueName, std::uint32_t& type,
+                             std::uint32_t& size,
+                             const std::function<std::uint8_t*(std::uint32_t)>& roomFor);
 
 // Reads a value whole; `result` is nullopt unless it was found.
 ReadOutcome RegReadValue(RegistryApi& api, RegKey root, const std::u16string& keyPath,

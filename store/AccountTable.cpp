@@ -40,7 +40,7 @@ void AccountTable::Append(std::u16string_view login, std::u16string_view passwor
     entries_.push_back(slot);
 }
 
-bool AccountTable::AppendLoaded(const std::shared_ptr<const std::u16string>& text,
+bool AccountTable::AppendLoaded(const std::shared_ptr<const TextBlock>& text,
                                 std::size_t loginStart, std::size_t loginLength,
                                 std::size_t passwordLength) {
     if (loaded_ && loaded_ != text) return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/TextBlock.h"
+
 namespace orvane {
 
 // One account held by value, for lists made apart from the table.
@@ -44,7 +46,7 @@ class AccountTable {
     void Append(std::u16string_view login, std::u16string_view password);
     // Adds an entry at the end that views `text` at these offsets, `text` being the block the
     // table was loaded from; false, and nothing added, when the table holds another loaded block.
-    bool AppendLoaded(const std::shared_ptr<const std::u16string>& text, std::size_t loginStart,
+    bool AppendLoaded(const std::shared_ptr<const TextBlock>& text, std::size_t loginStart,
                       std::size_t loginLength, std::size_t passwordLength);
     // The empty state: one blank entry, no blocks.
     void Reset();
@@ -63,7 +65,7 @@ class AccountTable {
 
     Slot Stored(std::u16string_view login, std::u16string_view password);
 
-    std::shared_ptr<const std::u16string> loaded_;
+    std::shared_ptr<const TextBlock> loaded_;
     std::u16string own_;
     std::vector<Slot> entries_ = std::vector<Slot>(1);
 };

@@ -78,8 +78,8 @@ bool ParseAccountText(const std::u16string& text) {
     });
 }
 
-bool ParseAccountText(const std::shared_ptr<const std::u16string>& text) {
-    const std::u16string_view whole(*text);
+bool ParseAccountText(const std::shared_ptr<const TextBlock>& text) {
+    const std::u16string_view whole = text->View();
     return ForEachRecord(whole, [&](std::u16string_view login, std::u16string_view password) {
         ++AccountCount;
         Accounts.Resize(static_cast<std::size_t>(AccountCount));

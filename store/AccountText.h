@@ -23,7 +23,7 @@ bool IsAccountText(std::u16string_view text);
 bool ParseAccountText(const std::u16string& text);
 // The same, the table viewing `text` for its records instead of copying them, where it holds no
 // other loaded text (it copies them otherwise).
-bool ParseAccountText(const std::shared_ptr<const std::u16string>& text);
+bool ParseAccountText(const std::shared_ptr<const TextBlock>& text);
 
 // The accounts `text` holds, in order, read as ParseAccountText reads them, viewing `text`;
 // nullopt when it does not begin with "OV". Changes nothing.

@@ -261,6 +261,19 @@ std::u16string StrayJournalNotice(const std::u16string& keptAs) {
 
 namespace {
 
+// Data's bytes read again, where the text decrypted in their place does not make them again byte
+// for byte: they are what the table came from only when they decrypt to the same text. Otherwise
+// another program wrote Data in between, which a save must see as a change: Data is then taken as
+// holding no bytes at all, and the save merges with the text. False when Data could not be read.
+bool ReadDataAgain(RegistryApi& registry, const TextBlock& text, std::optional<RegValue>& data) {
+    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
+    if (!data || data->type != kRegBinary ||
+        DecryptText(data->data, GetPassPhrase()) != text.View()) {
+        data = RegValue{kRegBinary, Bytes()};
+    }
+    return true;
+}
+
 // The load's reads and writes, in the writers' turn. False when the store could not be read or
 // written; the notices to show once the turn is over are added to `notices`.
 bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<Notice>& notices) {
@@ -281,34 +294,56 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
         }
     }
 
+    // Data is read into a block of its own and decrypted there, the text taking the bytes' place:
+    // over many accounts they run to megabytes, and are never held beside the text.
+    auto block = std::make_shared<TextBlock>();
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    const ReadOutcome read = RegReadValueInto(registry, kCurrentUser, kSettingsKey, kData, type,
+                                              size, [&block](std::uint32_t room) {
+                                                  *block = TextBlock::ForBytes(room);
+                                                  return block->Bytes();
+                                              });
+    if (!Readable(read)) return false;
+    const bool found = read == ReadOutcome::Found;
+    const auto bytesRead = [&] {
+        const std::uint8_t* bytes = block->Bytes();
+        return RegValue{type, Bytes(bytes, bytes + size)};
+    };
     std::optional<RegValue> data;
-    if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data))) return false;
     bool bytesMadeAgain = false;
-    // Data's bytes are looked at where they are: over many accounts they run to megabytes.
-    const Bytes* bytes = data && data->type == kRegBinary ? &data->data : nullptr;
-    if (data && data->type != kRegBinary) {
+    if (!found || (type == kRegBinary && size <= 2)) {
+        if (found) data = bytesRead();
+        notices.push_back({kFirstRunNotice, MessageIcon::Information});
+    } else if (type != kRegBinary) {
         // Read as no accounts, and left as it is until a save replaces it: kept aside first, so
         // that the save does not take the only copy.
+        data = bytesRead();
         if (!SetAside(registry, *data)) return false;
         notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (!bytes || bytes->size() <= 2) {
-        notices.push_back({kFirstRunNotice, MessageIcon::Information});
-    } else if (auto text = std::make_shared<const std::u16string>(
-                   DecryptText(*bytes, GetPassPhrase(), bytesMadeAgain));
-               IsAccountText(*text)) {
-        // Bytes the text makes again go before the table is filled: over many accounts the
-        // bytes, the text and the table are not all held at once.
-        if (bytesMadeAgain) data->data = Bytes();
+    } else if (DecryptTextInPlace(*block, size, GetPassPhrase(), bytesMadeAgain) &&
+               IsAccountText(block->View())) {
+        std::shared_ptr<const TextBlock> text = std::move(block);
         ParseAccountText(text);
         // Kept for a save that merges: the list the table came from, without decrypting again.
         // The table views the same text.
-        loaded.dataText = std::move(text);
+        loaded.dataText = text;
+        if (bytesMadeAgain) {
+            data = RegValue{kRegBinary, Bytes()};
+        } else if (!ReadDataAgain(registry, *text, data)) {
+            return false;
+        }
     } else {
         bytesMadeAgain = false;
-        // The unreadable bytes are set aside rather than lost: they may still be recoverable.
-        // Data is replaced only once the copy is known to be there; a start that cannot store
-        // the copy ends, or the next save would replace the only one.
-        if (*bytes != kInvalidDataMarker && !SetAside(registry, *data)) return false;
+        // Decrypting changed the bytes read: the unreadable ones are read again to be set aside
+        // rather than lost, as they may still be recoverable. Data is replaced only once the copy
+        // is known to be there; a start that cannot store the copy ends, or the next save would
+        // replace the only one.
+        block.reset();
+        if (!Readable(RegReadValue(registry, kCurrentUser, kSettingsKey, kData, data)))
+            return false;
+        const bool marked = data && data->type == kRegBinary && data->data == kInvalidDataMarker;
+        if (data && !marked && !SetAside(registry, *data)) return false;
         data = RegValue{kRegBinary, kInvalidDataMarker};
         RegWriteBinary(registry, kCurrentUser, kSettingsKey, kData, kInvalidDataMarker);
         notices.push_back({kInvalidDataWarning, MessageIcon::Warning});
@@ -316,8 +351,8 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
 
     // What a save compares with: the store as the load leaves it, but Data as the table came
     // from it. Data written by another program since it was read is not what the table holds,
-    // so the save must see it as a change; it is not read again, which over many accounts is
-    // megabytes. Nor are its bytes kept where the table's text makes them again.
+    // so the save must see it as a change; it is read again only where the bytes are needed and
+    // the text does not make them again (ReadDataAgain). Nor are its bytes kept where it does.
     loaded.data = std::move(data);
     loaded.dataBytesLeftOut = bytesMadeAgain;
     return Readable(
@@ -384,7 +419,7 @@ bool MergeableAccounts(const std::optional<RegValue>& value, EmptyWhen empty, st
 bool LoadedAccounts(const StoredValues& loaded, std::u16string& text, AccountList& accounts) {
     if (!loaded.dataText)
         return MergeableAccounts(loaded.data, EmptyWhen::AnyMarker, text, accounts);
-    std::optional<AccountList> read = AccountsInText(*loaded.dataText);
+    std::optional<AccountList> read = AccountsInText(loaded.dataText->View());
     if (!read) return false;
     accounts = std::move(*read);
     return true;
@@ -415,7 +450,7 @@ void MakeLeftOutBytes(StoredValues& loaded) {
     loaded.dataBytesLeftOut = false;
     if (!loaded.data || !loaded.dataText) return;
     // Should the cipher refuse, the bytes stay empty: the save then asks before it replaces Data.
-    if (ByteArray bytes = EncryptText(*loaded.dataText, GetPassPhrase())) {
+    if (ByteArray bytes = EncryptText(loaded.dataText->View(), GetPassPhrase())) {
         loaded.data->data = std::move(*bytes);
     }
 }
@@ -548,8 +583,7 @@ SaveOutcome SaveStoredAccounts(RegistryApi& registry, MessageBoxApi& messages,
             // another program's change.
             if (dataKept) {
                 loaded.data = RegValue{kRegBinary, *data};
-                loaded.dataText =
-                    text != u"OV" ? std::make_shared<const std::u16string>(text) : nullptr;
+                loaded.dataText = text != u"OV" ? std::make_shared<const TextBlock>(text) : nullptr;
             }
             if (versionKept) loaded.dataVersion = RegValue{kRegDword, {1, 0, 0, 0}};
         }

@@ -57,7 +57,7 @@ struct StoredValues {
     // The account text `data` decrypts to, where the load or a save already had it, so that a
     // save that merges need not decrypt it again; empty otherwise (always in values just read).
     // Not compared: it says nothing that `data` does not.
-    std::shared_ptr<const std::u16string> dataText;
+    std::shared_ptr<const TextBlock> dataText;
     // Set when `data` holds Data's type but not its bytes, since EncryptText of `dataText` makes
     // them again byte for byte: over many accounts they are twice the text's size, and only a
     // save needs them, which makes them before it compares. Values are compared only with their
