@@ -13,9 +13,8 @@ namespace {
 
 char16_t* Allocate(std::size_t bytes) {
     // Never zero bytes, so that a null block always means no room.
-    void* room = std::malloc(std::max<std::size_t>(bytes, sizeof(char16_t)));
-    if (room == nullptr) throw std::bad_alloc();
-    return static_cast<char16_t*>(room);
+    return static_cast<char16_t*>(
+        text_block_room::Allocate(std::max<std::size_t>(bytes, sizeof(char16_t))));
 }
 
 }  // namespace
@@ -23,14 +22,14 @@ char16_t* Allocate(std::size_t bytes) {
 TextBlock::TextBlock(std::u16string_view text)
     : units_(Allocate(text.size() * sizeof(char16_t))),
       size_(text.size()),
-      bytes_(text.size() * sizeof(char16_t)) {
+      bytes_(std::max(text.size(), std::size_t{1}) * sizeof(char16_t)) {
     std::copy(text.begin(), text.end(), units_);
 }
 
 TextBlock TextBlock::ForBytes(std::size_t count) {
     TextBlock block;
     // Whole units, so that every byte of the room lies in one.
-    block.bytes_ = count + count % 2;
+    block.bytes_ = std::max<std::size_t>(count + count % 2, sizeof(char16_t));
     block.units_ = Allocate(block.bytes_);
     return block;
 }
@@ -42,7 +41,7 @@ TextBlock::TextBlock(TextBlock&& other) noexcept
 
 TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
     if (this != &other) {
-        std::free(units_);
+        text_block_room::Free(units_, bytes_);
         units_ = std::exchange(other.units_, nullptr);
         size_ = std::exchange(other.size_, 0);
         bytes_ = std::exchange(other.bytes_, 0);
@@ -50,7 +49,7 @@ TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
     return *this;
 }
 
-TextBlock::~TextBlock() { std::free(units_); }
+TextBlock::~TextBlock() { text_block_room::Free(units_, bytes_); }
 
 void TextBlock::KeepUnits(std::size_t count) {
     if (units_ == nullptr) return;
@@ -58,11 +57,9 @@ void TextBlock::KeepUnits(std::size_t count) {
     const std::size_t kept = count * sizeof(char16_t);
     // What was decrypted there is not handed back to the heap.
     std::memset(Bytes() + kept, 0, bytes_ - kept);
-    // Shrinking leaves the block where it is; should it fail, the room stays as it was.
-    if (void* smaller = std::realloc(units_, std::max(kept, sizeof(char16_t)))) {
-        units_ = static_cast<char16_t*>(smaller);
-        bytes_ = kept;
-    }
+    const std::size_t room = std::max(kept, sizeof(char16_t));
+    units_ = static_cast<char16_t*>(text_block_room::Keep(units_, bytes_, room));
+    bytes_ = room;
     size_ = count;
 }
 

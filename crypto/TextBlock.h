@@ -10,6 +10,19 @@ namespace orvane {
 // Over many accounts the account text runs to megabytes and its stored bytes to twice that: the
 // bytes are read into a block, decrypted there and the text made in their place, so the two are
 // never held side by side. Moves only; the empty block holds nothing.
+// The memory of the blocks, from the platform's backend (crypto/<platform>/TextBlockRoom.cpp):
+// the heap's realloc gives room back in place on Linux, while Windows' heaps keep every page of a
+// block shrunk in place in memory.
+namespace text_block_room {
+// Room for `bytes` bytes (at least 1); never null: throws std::bad_alloc when there is none.
+void* Allocate(std::size_t bytes);
+// The room at `room`, `bytes` long, cut to its first `kept` bytes (at least 1), the rest given back
+// to the system where it can be. Returns where those bytes now are; never fails.
+void* Keep(void* room, std::size_t bytes, std::size_t kept);
+// Frees room from Allocate or Keep; `room` may be null.
+void Free(void* room, std::size_t bytes);
+}  // namespace text_block_room
+
 class TextBlock {
   public:
     TextBlock() = default;
@@ -37,7 +50,7 @@ class TextBlock {
     std::size_t size() const { return size_; }
 
   private:
-    char16_t* units_ = nullptr;  // from malloc, so that realloc can give room back in place
+    char16_t* units_ = nullptr;  // from TextBlockRoom, which can give room back in place
     std::size_t size_ = 0;       // units of text
     std::size_t bytes_ = 0;      // bytes of room
 };
