@@ -107,13 +107,17 @@ ReadOutcome RegReadValueInto(RegistryApi& api, RegKey root, const std::u16string
         status != kRegOk) {
         return FailureOutcome(status);
     }
+    if (size > UINT32_MAX - kValueReadRoom) return ReadOutcome::Unreadable;
     if (size > 0) {
-        // A value that changed in between is no value read.
+        std::uint32_t withRoom = size + kValueReadRoom;
         if (const RegStatus status =
-                api.QueryValue(key.get(), valueName, type, roomFor(size), size);
+                api.QueryValue(key.get(), valueName, type, roomFor(withRoom), withRoom);
             status != kRegOk) {
             return ReadOutcome::Unreadable;
         }
+        // A value that grew in between is no value read.
+        if (withRoom > size) return ReadOutcome::Unreadable;
+        size = withRoom;
     }
     return ReadOutcome::Found;
 }

@@ -34,9 +34,9 @@ struct RegValue {
     bool operator==(const RegValue&) const = default;
 };
 
-// Reads a value whole, as RegReadValue does, into the room `roomFor(size)` gives for its size in
-// bytes (called only for a size above 0, and never returning null); `type` and `size` are the
-// value's when it was found.
+// Reads a value whole, as RegReadValue does, into the room `roomFor(bytes)` gives, `bytes` being
+// its size and kValueReadRoom more (called only for a value of at least one byte, and never
+// returning null); `type` and `size` are the value's when it was found.
 ReadOutcome RegReadValueInto(RegistryApi& api, RegKey root, const std::u16string& keyPath,
                              const std::u16string& valueName, std::uint32_t& type,
                              std::uint32_t& size,

@@ -78,6 +78,10 @@ struct RegFailure {
 // Contract shared by both backends. Key paths are backslash-separated and, like value names,
 // compared without regard to case (at least for ASCII letters); the empty path is the root.
 // Roots other than kCurrentUser and kLocalMachine fail every call. Nothing here throws.
+// Room beyond a value's bytes with which QueryValue reads it in place: the Windows registry's
+// system read writes 12 bytes of header before them.
+inline constexpr std::uint32_t kValueReadRoom = 16;
+
 class RegistryApi {
   public:
     virtual ~RegistryApi() = default;
@@ -92,7 +96,8 @@ class RegistryApi {
 
     // With data == nullptr: sets `type` and `size` (bytes) of an existing value. With a buffer:
     // `size` is the buffer's size on entry; a buffer too small fails, otherwise the data is
-    // copied and `size` set to its length. A missing value or kNoKey fails.
+    // copied and `size` set to its length. A missing value or kNoKey fails. A buffer of
+    // kValueReadRoom bytes more than the value lets a backend read it without a copy of its own.
     virtual RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                                  std::uint8_t* data, std::uint32_t& size) = 0;
 

@@ -2,10 +2,13 @@
 #include "platform/PlatformRegistry.h"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,47 @@
 #include "platform/windows/WideText.h"
 #include "platform/windows/WritersLock.h"
 
+// The system's own read of a value, declared here as the system documents it: the value's type,
+// length and bytes written one after the other into the caller's buffer.
+extern "C" LONG NTAPI NtQueryValueKey(HANDLE key, UNICODE_STRING* name, int informationClass,
+                                      void* information, ULONG length, ULONG* resultLength);
+
 namespace orvane {
 
 namespace {
+
+constexpr int kKeyValuePartialInformation = 2;
+// Its title index, type and length come before the bytes.
+constexpr std::size_t kPartialInformationHeader = 12;
+
+// RegQueryValueExW reads a value into a buffer of its own and copies it into the caller's: over
+// many accounts, megabytes held twice. Buffers this large are read into in place instead, with
+// room for the header before the bytes, which then move to the start.
+constexpr std::uint32_t kReadInPlaceFrom = 64 * 1024;
+
+// The read in place; nullopt when it cannot be done so (the buffer holds the value but not the
+// header, or any failure), which RegQueryValueExW then does and reports in its own words.
+std::optional<LSTATUS> QueryInPlace(HKEY handle, const std::u16string& name, std::uint32_t& type,
+                                    std::uint8_t* data, std::uint32_t& size) {
+    if (name.size() > 0x7FFF) return std::nullopt;
+    UNICODE_STRING counted;
+    counted.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    counted.MaximumLength = counted.Length;
+    counted.Buffer = const_cast<wchar_t*>(Wide(name));
+    ULONG needed = 0;
+    if (NtQueryValueKey(handle, &counted, kKeyValuePartialInformation, data, size, &needed) != 0) {
+        return std::nullopt;
+    }
+    ULONG valueType = 0;
+    ULONG length = 0;
+    std::memcpy(&valueType, data + 4, sizeof valueType);
+    std::memcpy(&length, data + 8, sizeof length);
+    if (length > size - kPartialInformationHeader) return std::nullopt;
+    std::memmove(data, data + kPartialInformationHeader, length);
+    type = valueType;
+    size = length;
+    return ERROR_SUCCESS;
+}
 
 // The predefined handles are sign-extended on 64-bit Windows, so they are mapped, not cast.
 HKEY RootHandle(RegKey root) {
@@ -61,6 +102,12 @@ class WindowsRegistry final : public RegistryApi {
                          std::uint8_t* data, std::uint32_t& size) override {
         if (key == kNoKey) {
             return ERROR_INVALID_HANDLE;
+        }
+        if (data != nullptr && size >= kReadInPlaceFrom) {
+            if (const std::optional<LSTATUS> read =
+                    QueryInPlace(OpenHandle(key), name, type, data, size)) {
+                return NotedFor(key, *read, false);
+            }
         }
         DWORD valueType = REG_NONE;
         DWORD valueSize = data == nullptr ? 0 : size;

@@ -219,6 +219,14 @@ TEST_F(RegistryTest, BinaryRoundTripsEveryLengthAndEmptyReadsAsDefault) {
         RegWriteBinary(registry_, kCurrentUser, key_, u"Long", bytes);
         EXPECT_EQ(RegReadBinary(registry_, kCurrentUser, key_, u"Long", Bytes{0xEE}), bytes)
             << length;
+        // Read with room to spare, which a backend may read into in place, and as the other type.
+        std::optional<RegValue> whole;
+        EXPECT_EQ(RegReadValue(registry_, kCurrentUser, key_, u"Long", whole), ReadOutcome::Found);
+        EXPECT_EQ(whole, (RegValue{kRegBinary, bytes})) << length;
+        Put(key_, u"LongText", kRegSz, bytes);
+        EXPECT_EQ(RegReadValue(registry_, kCurrentUser, key_, u"LongText", whole),
+                  ReadOutcome::Found);
+        EXPECT_EQ(whole, (RegValue{kRegSz, bytes})) << length;
     }
 
     RegWriteBinary(registry_, kCurrentUser, key_, u"Unset", std::nullopt);
