@@ -2,6 +2,7 @@
 // One backend per platform; the files it is given are read by export/GivenFiles.h.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace orvane {
@@ -37,5 +38,8 @@ class CommandConsole {
     // console's code page when it is not UTF-8.
     virtual InputLine ReadInputLine() = 0;
 };
+
+// This platform's console; each backend folder defines it.
+std::unique_ptr<CommandConsole> OpenPlatformConsole();
 
 }  // namespace orvane

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "cli/CommandConsole.h"
 #include "cli/CommandLine.h"
-#include "cli/linux/TerminalConsole.h"
 #include "export/PlatformFileSystem.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/Utf8.h"
@@ -43,9 +43,9 @@ std::u16string StorePlace() {
 }  // namespace
 
 int RunCommandProgram(std::vector<std::u16string> arguments) {
-    TerminalConsole console;
+    const std::unique_ptr<CommandConsole> console = OpenPlatformConsole();
     std::unique_ptr<MessagesFeedback> feedback;
-    CommandServices services{console, [] { return OpenPlatformRegistry(); },
+    CommandServices services{*console, [] { return OpenPlatformRegistry(); },
                              [&feedback](MessageBoxApi& messages) {
                                  feedback = std::make_unique<MessagesFeedback>(messages);
                                  PlatformFileSystemOptions options;

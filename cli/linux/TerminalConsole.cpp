@@ -1,15 +1,15 @@
 // Standard input and output as UTF-8; a password typed with the terminal's echo off.
-#include "cli/linux/TerminalConsole.h"
-
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "cli/CommandConsole.h"
 #include "platform/Utf8.h"
 
 namespace orvane {
@@ -63,13 +63,17 @@ InputLine AsText(const std::optional<std::string>& line) {
     return {InputLine::Outcome::Read, std::move(*text)};
 }
 
+// File descriptors 0, 1 and 2, and the terminal's echo.
+class TerminalConsole final : public CommandConsole {
+  public:
+    void WriteOut(const std::u16string& text) override { WriteAll(1, ShownAsUtf8(text)); }
+    void WriteError(const std::u16string& text) override { WriteAll(2, ShownAsUtf8(text)); }
+    bool InputIsTerminal() override { return ::isatty(STDIN_FILENO) == 1; }
+    InputLine ReadHiddenLine(const std::u16string& prompt) override;
+    InputLine ReadInputLine() override { return AsText(ReadLineBytes()); }
+};
+
 }  // namespace
-
-void TerminalConsole::WriteOut(const std::u16string& text) { WriteAll(1, ShownAsUtf8(text)); }
-
-void TerminalConsole::WriteError(const std::u16string& text) { WriteAll(2, ShownAsUtf8(text)); }
-
-bool TerminalConsole::InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 InputLine TerminalConsole::ReadHiddenLine(const std::u16string& prompt) {
     if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return {};
@@ -99,6 +103,8 @@ InputLine TerminalConsole::ReadHiddenLine(const std::u16string& prompt) {
     return AsText(line);
 }
 
-InputLine TerminalConsole::ReadInputLine() { return AsText(ReadLineBytes()); }
+std::unique_ptr<CommandConsole> OpenPlatformConsole() {
+    return std::make_unique<TerminalConsole>();
+}
 
 }  // namespace orvane

@@ -1,12 +1,12 @@
 // WriteConsoleW on a console, so that every character shows whatever the code page; UTF-8
 // elsewhere. A password read with the console's echo off.
-#include "cli/windows/ConsoleWindow.h"
-
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "cli/CommandConsole.h"
 #include "platform/Utf8.h"
 #include "platform/windows/WideText.h"
 
@@ -82,13 +82,19 @@ std::optional<std::u16string> InCodePage(const std::string& bytes, UINT page) {
     return FromWide(wide.data(), wide.size());
 }
 
+// The console's own text calls on a console, UTF-8 bytes in pipes and files.
+class ConsoleWindow final : public CommandConsole {
+  public:
+    void WriteOut(const std::u16string& text) override { Write(STD_OUTPUT_HANDLE, text); }
+    void WriteError(const std::u16string& text) override { Write(STD_ERROR_HANDLE, text); }
+    bool InputIsTerminal() override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+    InputLine ReadHiddenLine(const std::u16string& prompt) override;
+    InputLine ReadInputLine() override;
+};
+
 }  // namespace
 
-void ConsoleWindow::WriteOut(const std::u16string& text) { Write(STD_OUTPUT_HANDLE, text); }
-
-void ConsoleWindow::WriteError(const std::u16string& text) { Write(STD_ERROR_HANDLE, text); }
-
-bool ConsoleWindow::InputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+std::unique_ptr<CommandConsole> OpenPlatformConsole() { return std::make_unique<ConsoleWindow>(); }
 
 InputLine ConsoleWindow::ReadHiddenLine(const std::u16string& prompt) {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

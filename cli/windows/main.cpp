@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandConsole.h"
 #include "cli/CommandProgram.h"
-#include "cli/windows/ConsoleWindow.h"
 #include "platform/ProcessControl.h"
 #include "platform/windows/WideText.h"
 
@@ -37,7 +37,7 @@ int StartWindowProgram() {
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                         nullptr, nullptr, &startup, &started)) {
         // On a console or into a pipe or a file alike.
-        orvane::ConsoleWindow().WriteError(u"Orvane_Config.exe could not be started.\n");
+        orvane::OpenPlatformConsole()->WriteError(u"Orvane_Config.exe could not be started.\n");
         return orvane::kExitFailed;
     }
     CloseHandle(started.hThread);
