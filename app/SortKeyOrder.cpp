@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
 namespace orvane {
 
@@ -16,6 +17,12 @@ void SortKeys::Reserve(std::size_t items, std::size_t bytes) {
 void SortKeys::Add(std::string_view key) {
     bytes_.append(key);
     Close();
+}
+
+void SortKeys::Append(const SortKeys& more) {
+    const std::size_t offset = bytes_.size();
+    bytes_.append(more.bytes_);
+    for (const std::size_t end : more.ends_) ends_.push_back(offset + end);
 }
 
 std::string_view SortKeys::Key(std::size_t item) const {
@@ -77,6 +84,64 @@ void SortByLeadingBytes(std::vector<Ranked>& ranked) {
     }
 }
 
+// Where the items of a run that tie on the eight bytes from some offset on stand after the run is
+// ordered by the next eight.
+struct Tie {
+    std::uint64_t next;  // the key's eight bytes after the ones tied on; 0 for a key that ended
+    std::size_t ended;   // the key's length where it ended within the tied bytes, else ~0
+    std::uint32_t item;
+
+    bool operator<(const Tie& other) const {
+        // A key that ended comes before every longer key: they are equal as far as it goes.
+        if (ended != other.ended) return ended < other.ended;
+        return next < other.next;
+    }
+    bool operator==(const Tie& other) const { return ended == other.ended && next == other.next; }
+};
+
+// Orders `run`, whose keys are all equal up to `at` + 8 (counting the bytes past a key's end as
+// zero), as the whole keys compare, keeping equal keys in the order they came. Each step looks at
+// the next eight bytes of the keys that still tie, as numbers: many similar keys tie for a few
+// steps, and comparing them byte by byte from the start, at scattered places in memory, cost far
+// more.
+void OrderTies(const SortKeys& keys, std::size_t at, std::vector<Ranked>::iterator run,
+               std::vector<Ranked>::iterator end, std::vector<Tie>& ties) {
+    constexpr std::size_t kContinues = ~std::size_t{0};
+    ties.clear();
+    for (auto r = run; r != end; ++r) {
+        const std::string_view key = keys.Key(r->item);
+        const bool ended = key.size() <= at + 8;
+        ties.push_back(
+            {ended ? 0 : LeadingBytes(key, at + 8), ended ? key.size() : kContinues, r->item});
+    }
+    if (ties.size() <= 16) {
+        // Most runs are a handful of items: placed one by one, with nothing allocated.
+        for (std::size_t i = 1; i < ties.size(); ++i) {
+            const Tie tie = ties[i];
+            std::size_t j = i;
+            for (; j > 0 && tie < ties[j - 1]; --j) ties[j] = ties[j - 1];
+            ties[j] = tie;
+        }
+    } else {
+        std::stable_sort(ties.begin(), ties.end());
+    }
+    // The runs that still tie, for the next step: found before `ties` is used again.
+    std::vector<std::pair<std::size_t, std::size_t>> stillTied;
+    for (std::size_t i = 0; i < ties.size();) {
+        std::size_t j = i + 1;
+        while (j < ties.size() && ties[j] == ties[i]) ++j;
+        if (j - i > 1 && ties[i].ended == kContinues) stillTied.emplace_back(i, j);
+        i = j;
+    }
+    for (std::size_t i = 0; i < ties.size(); ++i) {
+        run[static_cast<std::ptrdiff_t>(i)].item = ties[i].item;
+    }
+    for (const auto& [first, last] : stillTied) {
+        OrderTies(keys, at + 8, run + static_cast<std::ptrdiff_t>(first),
+                  run + static_cast<std::ptrdiff_t>(last), ties);
+    }
+}
+
 }  // namespace
 
 std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
@@ -91,15 +156,11 @@ std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
                         static_cast<std::uint32_t>(leading), static_cast<std::uint32_t>(item)};
     }
     SortByLeadingBytes(ranked);
+    std::vector<Tie> ties;
     for (auto run = ranked.begin(); run != ranked.end();) {
         const auto end = std::find_if(
             run, ranked.end(), [run](const Ranked& r) { return r.Leading() != run->Leading(); });
-        if (end - run > 1) {
-            // char_traits<char> compares bytes as unsigned values, as the keys are meant to.
-            std::stable_sort(run, end, [&keys, shared](const Ranked& a, const Ranked& b) {
-                return keys.Key(a.item).substr(shared) < keys.Key(b.item).substr(shared);
-            });
-        }
+        if (end - run > 1) OrderTies(keys, shared, run, end, ties);
         run = end;
     }
     std::vector<std::size_t> order;

@@ -55,16 +55,25 @@ TEST(SortKeyOrderTest, OrdersAsAStableSortOfTheBytes) {
 }
 
 TEST(SortKeyOrderTest, ManyRandomKeysWithLongSharedBeginnings) {
+    using namespace std::string_literals;
     std::mt19937 random(5);
     for (int round = 0; round < 20; ++round) {
         const std::string beginning(random() % 40, static_cast<char>(random() % 256));
         std::vector<std::string> keys;
         for (int i = 0; i < 3000; ++i) {
             std::string key = beginning;
-            // Few distinct bytes and lengths, so that ties and keys ending early are common.
-            const std::size_t length = random() % 14;
-            for (std::size_t b = 0; b < length; ++b) {
-                key += "\x00\x01\x7F\x80\xFF"[random() % 5];
+            if (round % 2 == 0) {
+                // Few distinct bytes and lengths, so that ties and keys ending early are common.
+                const std::size_t length = random() % 14;
+                for (std::size_t b = 0; b < length; ++b) {
+                    key += "\x00\x01\x7F\x80\xFF"[random() % 5];
+                }
+            } else {
+                // A few pieces of a few kinds: many keys tie over several steps of eight bytes.
+                const std::string pieces[] = {"\x01"s, "\x80\x80\x80\x80\x80"s,
+                                              "\0\0\x7F\x7F\0\0\x7F\x7F\xFF"s};
+                for (std::size_t piece = random() % 9; piece > 0; --piece)
+                    key += pieces[random() % 3];
             }
             keys.push_back(key);
         }
