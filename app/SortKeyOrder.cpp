@@ -19,12 +19,6 @@ void SortKeys::Add(std::string_view key) {
     Close();
 }
 
-void SortKeys::Append(const SortKeys& more) {
-    const std::size_t offset = bytes_.size();
-    bytes_.append(more.bytes_);
-    for (const std::size_t end : more.ends_) ends_.push_back(offset + end);
-}
-
 std::string_view SortKeys::Key(std::size_t item) const {
     const std::size_t start = item == 0 ? 0 : ends_[item - 1];
     return std::string_view(bytes_).substr(start, ends_[item] - start);

@@ -19,8 +19,6 @@ class SortKeys {
     // Ends the key of the next item where the buffer now ends.
     void Close() { ends_.push_back(bytes_.size()); }
     void Add(std::string_view key);
-    // Adds every key of `more` after these, in its order.
-    void Append(const SortKeys& more);
 
     std::size_t Count() const { return ends_.size(); }
     std::string_view Key(std::size_t item) const;

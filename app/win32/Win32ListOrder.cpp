@@ -2,11 +2,8 @@
 #include "app/win32/Win32ListOrder.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "app/SortKeyOrder.h"
@@ -22,8 +19,6 @@ const wchar_t* Chars(std::u16string_view text) {
 
 // Room for the keys reserved per item: most logins' keys fit.
 constexpr std::size_t kKeyRoomPerItem = 64;
-// Below this many items a second thread costs about what it saves.
-constexpr std::size_t kItemsForTwoThreads = 8192;
 
 // Appends the bytes whose order is the order in which a sorted list of `locale` keeps its items
 // (letter case ignored) to `keys`; false, with nothing appended, when the system cannot make them.
@@ -106,36 +101,12 @@ std::vector<std::size_t> SortedForList(LCID locale, const ListSource& source) {
         if (!source.Text(entry).empty()) shown.push_back(entry);
     }
     const auto text = [&source, &shown](std::size_t item) { return source.Text(shown[item]); };
-    const auto makeKeys = [locale, &text](std::size_t first, std::size_t last, SortKeys& keys) {
-        keys.Reserve(last - first, (last - first) * kKeyRoomPerItem);
-        for (std::size_t item = first; item < last; ++item) {
-            if (!AppendListSortKey(locale, text(item), keys.Buffer())) return false;
-            keys.Close();
-        }
-        return true;
-    };
     SortKeys keys;
-    bool keyed = false;
-    if (shown.size() < kItemsForTwoThreads) {
-        keyed = makeKeys(0, shown.size(), keys);
-    } else {
-        // The system's keys are most of a long list's sort: the later half is made on a second
-        // thread meanwhile, then added after the first. Reserved room for all is only address
-        // space until written.
-        const std::size_t half = shown.size() / 2;
-        SortKeys later;
-        bool laterKeyed = false;
-        std::optional<std::thread> helper;
-        try {
-            helper.emplace([&] { laterKeyed = makeKeys(half, shown.size(), later); });
-        } catch (const std::system_error&) {
-            laterKeyed = makeKeys(half, shown.size(), later);
-        }
-        keys.Reserve(shown.size(), shown.size() * kKeyRoomPerItem);
-        keyed = makeKeys(0, half, keys);
-        if (helper) helper->join();
-        keyed = keyed && laterKeyed;
-        if (keyed) keys.Append(later);
+    keys.Reserve(shown.size(), shown.size() * kKeyRoomPerItem);
+    bool keyed = true;
+    for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
+        keyed = AppendListSortKey(locale, text(item), keys.Buffer());
+        keys.Close();
     }
     std::vector<std::size_t> order =
         OrderLikeTheList(locale, shown.size(), text, keyed ? &keys : nullptr);

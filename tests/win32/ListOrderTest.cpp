@@ -1,5 +1,5 @@
 // The list's order worked out in one pass, over more logins than the program's windows can be
-// driven through in a test: there the sort keys are made on two threads.
+// driven through in a test, with the system's own sort keys.
 #include <gtest/gtest.h>
 #include <windows.h>
 
