@@ -14,6 +14,24 @@ void SortKeys::Reserve(std::size_t items, std::size_t bytes) {
     bytes_.reserve(bytes);
 }
 
+void SortKeys::Close() {
+    const std::size_t start = ends_.empty() ? 0 : ends_.back();
+    const std::string_view key = std::string_view(bytes_).substr(start);
+    if (ends_.empty()) {
+        shared_ = key.size();
+    } else {
+        const std::string_view first = Key(0);
+        shared_ = static_cast<std::size_t>(
+            std::mismatch(
+                first.begin(),
+                first.begin() + static_cast<std::ptrdiff_t>(std::min(shared_, key.size())),
+                key.begin())
+                .first -
+            first.begin());
+    }
+    ends_.push_back(bytes_.size());
+}
+
 void SortKeys::Add(std::string_view key) {
     bytes_.append(key);
     Close();
@@ -25,23 +43,6 @@ std::string_view SortKeys::Key(std::size_t item) const {
 }
 
 namespace {
-
-// How many leading bytes all keys have in common.
-std::size_t SharedPrefixLength(const SortKeys& keys) {
-    if (keys.Count() == 0) return 0;
-    const std::string_view first = keys.Key(0);
-    std::size_t shared = first.size();
-    for (std::size_t item = 1; item < keys.Count() && shared > 0; ++item) {
-        const std::string_view key = keys.Key(item);
-        shared = static_cast<std::size_t>(
-            std::mismatch(first.begin(),
-                          first.begin() + static_cast<std::ptrdiff_t>(std::min(shared, key.size())),
-                          key.begin())
-                .first -
-            first.begin());
-    }
-    return shared;
-}
 
 // Up to eight bytes of `key` from `at` on, as one big-endian number, zero where the key has ended.
 std::uint64_t LeadingBytes(std::string_view key, std::size_t at) {
@@ -142,7 +143,7 @@ std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
     // Keys of many similar items share a long beginning and then mostly differ within a few bytes.
     // So the items are first sorted by the eight bytes after the shared beginning, taken as one
     // number, and only items equal there are compared byte by byte.
-    const std::size_t shared = SharedPrefixLength(keys);
+    const std::size_t shared = keys.SharedPrefixLength();
     std::vector<Ranked> ranked(keys.Count());
     for (std::size_t item = 0; item < ranked.size(); ++item) {
         const std::uint64_t leading = LeadingBytes(keys.Key(item), shared);

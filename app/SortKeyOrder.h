@@ -17,15 +17,19 @@ class SortKeys {
     // The buffer the next key goes onto the end of; call Close() once it is there.
     std::string& Buffer() { return bytes_; }
     // Ends the key of the next item where the buffer now ends.
-    void Close() { ends_.push_back(bytes_.size()); }
+    void Close();
     void Add(std::string_view key);
 
     std::size_t Count() const { return ends_.size(); }
     std::string_view Key(std::size_t item) const;
+    // How many leading bytes all keys have in common: kept as they come, while each is in the
+    // cache, rather than by reading them all again.
+    std::size_t SharedPrefixLength() const { return shared_; }
 
   private:
     std::string bytes_;
     std::vector<std::size_t> ends_;
+    std::size_t shared_ = 0;
 };
 
 // The items' numbers ordered by their keys; items with equal keys stay in the order they came in.

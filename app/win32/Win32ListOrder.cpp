@@ -54,11 +54,10 @@ bool IsAscii(std::u16string_view text) {
 // right.
 // Without keys (the system could not make one for every item), the comparison alone orders them.
 template <typename Text>
+// `ascii` tells which items are ASCII text, where there are keys.
 std::vector<std::size_t> OrderLikeTheList(LCID locale, std::size_t count, const Text& text,
-                                          const SortKeys* keys) {
+                                          const SortKeys* keys, const std::vector<bool>& ascii) {
     std::vector<std::size_t> order;
-    std::vector<bool> ascii(count);
-    for (std::size_t i = 0; i < count; ++i) ascii[i] = keys && IsAscii(text(i));
     const auto compare = [&](std::size_t a, std::size_t b) {
         const std::u16string_view first = text(a);
         const std::u16string_view second = text(b);
@@ -103,13 +102,16 @@ std::vector<std::size_t> SortedForList(LCID locale, const ListSource& source) {
     const auto text = [&source, &shown](std::size_t item) { return source.Text(shown[item]); };
     SortKeys keys;
     keys.Reserve(shown.size(), shown.size() * kKeyRoomPerItem);
+    std::vector<bool> ascii(shown.size());
     bool keyed = true;
     for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
-        keyed = AppendListSortKey(locale, text(item), keys.Buffer());
+        const std::u16string_view itemText = text(item);
+        keyed = AppendListSortKey(locale, itemText, keys.Buffer());
         keys.Close();
+        ascii[item] = IsAscii(itemText);
     }
     std::vector<std::size_t> order =
-        OrderLikeTheList(locale, shown.size(), text, keyed ? &keys : nullptr);
+        OrderLikeTheList(locale, shown.size(), text, keyed ? &keys : nullptr, ascii);
     for (std::size_t& item : order) item = shown[item];
     return order;
 }
