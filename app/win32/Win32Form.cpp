@@ -273,23 +273,33 @@ void Win32Form::CreateControls() {
                 L"imm32.dll", "ImmAssociateContext");
             if (associateContext != nullptr) associateContext(child, nullptr);
         }
-        // Labels need nothing: readers take a label's caption as its name.
+        // Labels need nothing: readers take a label's caption as its name. The others' messages
+        // go through ControlProc first. Set in the window itself, not with SetWindowSubclass,
+        // which keeps its list in a window property: under Wine every message to the control
+        // then asked the Wine server for that property twice, some two hundred round trips for
+        // one Delete.
+        WNDPROC original = nullptr;
         if (control->kind != ControlKind::Label) {
-            SetWindowSubclass(child, &Win32Form::ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+            SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Form::ControlProc)));
         }
-        controls_.push_back({control, child});
+        controls_.push_back({control, child, original});
     }
 }
 
-LRESULT CALLBACK Win32Form::ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR form) {
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(control, &Win32Form::ControlProc, 0);
-    LRESULT result = 0;
-    if (reinterpret_cast<Win32Form*>(form)->HandleControlMessage(control, message, wParam, lParam,
-                                                                 result)) {
-        return result;
+LRESULT CALLBACK Win32Form::ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    const Control* entry = form ? form->FindControl(control) : nullptr;
+    if (!entry || !entry->original) return DefWindowProcW(control, message, wParam, lParam);
+    const WNDPROC original = entry->original;
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        SetWindowLongPtrW(control, GWLP_USERDATA, 0);
     }
-    return DefSubclassProc(control, message, wParam, lParam);
+    LRESULT result = 0;
+    if (form->HandleControlMessage(control, message, wParam, lParam, result)) return result;
+    return CallWindowProcW(original, control, message, wParam, lParam);
 }
 
 AccessibleFacts Win32Form::FactsOf(const ControlDescription& control) const {

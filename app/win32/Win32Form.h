@@ -75,12 +75,12 @@ class Win32Form final : public Form {
     struct Control {
         const ControlDescription* description;
         HWND window;
+        WNDPROC original;  // the control's own procedure, behind ControlProc; null for a label
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The list's and the banner's own messages, seen before the control handles them.
-    static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR form);
+    static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     // True when the message was handled, with `result` its answer.
     bool HandleControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
                               LRESULT& result) noexcept;
