@@ -297,6 +297,7 @@ LRESULT CALLBACK Win32Form::ControlProc(HWND control, UINT message, WPARAM wPara
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         SetWindowLongPtrW(control, GWLP_USERDATA, 0);
     }
+    const Handling handling(*form);
     LRESULT result = 0;
     if (form->HandleControlMessage(control, message, wParam, lParam, result)) return result;
     return CallWindowProcW(original, control, message, wParam, lParam);
@@ -469,12 +470,32 @@ void Win32Form::SetText(std::string_view control, const std::u16string& text) {
 void Win32Form::SetEnabled(std::string_view control, bool enabled) {
     HWND window = ControlWindow(control);
     if (!window) return;
-    const bool hadFocus = GetFocus() == window;
-    EnableWindow(window, enabled);
-    // A disabled control keeps no focus: it goes on to the next control, as Tab would.
-    if (!enabled && hadFocus) {
-        HWND next = GetNextDlgTabItem(window_, window, FALSE);
-        SetFocus(next && next != window ? next : window_);
+    // While a message is being handled, only noted, the last word for each control kept: every
+    // refill empties the list's selection and selects again, which disabled the buttons and
+    // enabled them again, each time repainted (some fifty round trips to the Wine server of a
+    // Delete's hundred and seventy).
+    const auto noted = std::find_if(pendingEnabled_.begin(), pendingEnabled_.end(),
+                                    [window](const auto& state) { return state.first == window; });
+    if (noted != pendingEnabled_.end()) {
+        noted->second = enabled;
+    } else {
+        pendingEnabled_.emplace_back(window, enabled);
+    }
+    if (handling_ == 0) ApplyEnabledStates();
+}
+
+void Win32Form::ApplyEnabledStates() {
+    std::vector<std::pair<HWND, bool>> pending;
+    pending.swap(pendingEnabled_);
+    for (const auto& [window, enabled] : pending) {
+        if (!IsWindow(window) || (IsWindowEnabled(window) != FALSE) == enabled) continue;
+        const bool hadFocus = GetFocus() == window;
+        EnableWindow(window, enabled);
+        // A disabled control keeps no focus: it goes on to the next control, as Tab would.
+        if (!enabled && hadFocus) {
+            HWND next = GetNextDlgTabItem(window_, window, FALSE);
+            SetFocus(next && next != window ? next : window_);
+        }
     }
 }
 
@@ -579,6 +600,7 @@ LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam,
         form->window_ = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
+    const Handling handling(*form);
     return form->HandleMessage(message, wParam, lParam);
 }
 

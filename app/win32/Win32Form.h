@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/FormLayout.h"
@@ -71,7 +72,26 @@ class Win32Form final : public Form {
     // Set by the toolkit: run once Windows has said that the session ends.
     std::function<void()> onSessionEnd;
 
+    // Carries out the enabled states that SetEnabled noted while a message was being handled;
+    // the toolkit calls it before a dialog or message box takes the input.
+    void ApplyEnabledStates();
+
   private:
+    // Counts the messages of this form being handled, one inside another; once the outermost is
+    // done, the enabled states noted meanwhile are carried out.
+    class Handling {
+      public:
+        explicit Handling(Win32Form& form) : form_(form) { ++form_.handling_; }
+        ~Handling() {
+            if (--form_.handling_ == 0) form_.ApplyEnabledStates();
+        }
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+
+      private:
+        Win32Form& form_;
+    };
+
     struct Control {
         const ControlDescription* description;
         HWND window;
@@ -122,6 +142,8 @@ class Win32Form final : public Form {
     HWND savedFocus_ = nullptr;
     bool finished_ = false;
     bool userClose_ = false;  // the user's close command is being carried out
+    int handling_ = 0;        // see Handling
+    std::vector<std::pair<HWND, bool>> pendingEnabled_;  // each control's last state asked for
     std::vector<Control> controls_;
     std::vector<Win32ListBox> lists_;  // what each list box shows
 };

@@ -44,6 +44,7 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
                              Form& owner) {
     auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
     HWND ownerWindow = ownerForm ? ownerForm->Handle() : nullptr;
+    ApplyEnabledStates();
     {
         Win32Form form(description, handler, ownerWindow, look_);
         if (!form.Handle()) return;
@@ -102,6 +103,10 @@ void Win32Toolkit::EndSession() {
     for (Win32Form* form : open_) form->Finish();
 }
 
+void Win32Toolkit::ApplyEnabledStates() {
+    for (Win32Form* form : open_) form->ApplyEnabledStates();
+}
+
 HWND Win32Toolkit::MessageOwner() const {
     for (auto form = open_.rbegin(); form != open_.rend(); ++form) {
         HWND window = (*form)->Handle();
@@ -127,6 +132,7 @@ MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon 
             flags |= MB_ICONQUESTION;
             break;
     }
+    ApplyEnabledStates();
     switch (MessageBoxW(MessageOwner(), Wide(text), Wide(title), flags)) {
         case IDYES:
             return MessageAnswer::Yes;
@@ -155,6 +161,7 @@ void Win32Toolkit::OpenWebPage(Form& owner, const std::u16string& address) {
 }
 
 ChosenFolder Win32Toolkit::ChooseFolder(const std::u16string& title, const std::u16string& start) {
+    ApplyEnabledStates();
     return ChooseFolderWithShell(MessageOwner(), title, start);
 }
 

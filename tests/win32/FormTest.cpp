@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/FormDescription.h"
+#include "app/win32/ControlIds.h"
 #include "app/win32/Win32Form.h"
 #include "tests/support/MistakenFormCalls.h"
 
@@ -17,10 +19,14 @@ namespace {
 class NoHandler : public FormHandler {
   public:
     void Load(Form&) override {}
-    void Click(Form&, std::string_view) override { ++clicks; }
+    void Click(Form& form, std::string_view control) override {
+        ++clicks;
+        if (onClick) onClick(form, control);
+    }
     bool QueryClose(Form&, CloseReason) override { return true; }
 
     int clicks = 0;
+    std::function<void(Form&, std::string_view)> onClick;
 };
 
 // The main window, made hidden in this process.
@@ -66,6 +72,52 @@ TEST_F(MainFormTest, SystemMenuOffersOnlyMoveAndCloseWhenItOpens) {
          {UINT{SC_SIZE}, UINT{SC_MINIMIZE}, UINT{SC_MAXIMIZE}, UINT{SC_RESTORE}}) {
         EXPECT_FALSE(has(shown, gone)) << gone;
     }
+}
+
+// WM_ENABLE messages sent to one window of this thread while it lives.
+class EnableMessages {
+  public:
+    explicit EnableMessages(HWND window) {
+        watched_ = window;
+        count_ = 0;
+        hook_ =
+            SetWindowsHookExW(WH_CALLWNDPROC, &EnableMessages::Seen, nullptr, GetCurrentThreadId());
+    }
+    ~EnableMessages() { UnhookWindowsHookEx(hook_); }
+    int Count() const { return count_; }
+
+  private:
+    static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
+        const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent.hwnd == watched_ && sent.message == WM_ENABLE) ++count_;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND watched_ = nullptr;
+    static inline int count_ = 0;
+    HHOOK hook_ = nullptr;
+};
+
+TEST_F(MainFormTest, AHandlersEnabledStatesTakeEffectOnceItReturns) {
+    HWND modify = GetDlgItem(form->Handle(), ControlId("cmdModify"));
+    HWND remove = GetDlgItem(form->Handle(), ControlId("cmdDelete"));
+    // Outside a handler a state takes effect at once.
+    form->SetEnabled("cmdModify", true);
+    form->SetEnabled("cmdDelete", true);
+    ASSERT_TRUE(IsWindowEnabled(modify) && IsWindowEnabled(remove));
+    // As a refill does: the selection emptied, the buttons follow it, then selected again.
+    handler.onClick = [](Form& f, std::string_view) {
+        f.SetEnabled("cmdModify", false);
+        f.SetEnabled("cmdDelete", false);
+        f.SetEnabled("cmdModify", true);
+    };
+    SetFocus(remove);
+    const EnableMessages toModify(modify);
+    SendMessageW(remove, BM_CLICK, 0, 0);
+
+    EXPECT_EQ(handler.clicks, 1);
+    EXPECT_EQ(toModify.Count(), 0) << "Modify was disabled and enabled again";
+    EXPECT_TRUE(IsWindowEnabled(modify));
+    EXPECT_FALSE(IsWindowEnabled(remove));
 }
 
 }  // namespace
