@@ -472,8 +472,8 @@ void Win32Form::SetEnabled(std::string_view control, bool enabled) {
     if (!window) return;
     // While a message is being handled, only noted, the last word for each control kept: every
     // refill empties the list's selection and selects again, which disabled the buttons and
-    // enabled them again, each time repainted (some fifty round trips to the Wine server of a
-    // Delete's hundred and seventy).
+    // enabled them again, each time repainted (about seventy of the hundred and twenty round
+    // trips to the Wine server that a Delete made).
     const auto noted = std::find_if(pendingEnabled_.begin(), pendingEnabled_.end(),
                                     [window](const auto& state) { return state.first == window; });
     if (noted != pendingEnabled_.end()) {
