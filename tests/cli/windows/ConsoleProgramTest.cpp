@@ -58,8 +58,18 @@ ProgramRun RunProgram(const std::wstring& arguments, const std::string& input = 
     for (HANDLE own : {inWrite, outRead, errRead})
         SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
     PROCESS_INFORMATION started{};
-    const bool ok = testing::StartWithHandles(path, arguments, inRead, outWrite, errWrite,
-                                              CREATE_NO_WINDOW, started);
+    // A start that Wine refused (once in a full run under load, the program never running and
+    // the run reading as status -1 with no output) is tried again: it says nothing of the
+    // program. A start refused every time fails the test with the system's reason.
+    bool ok = false;
+    DWORD refusal = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        ok = testing::StartWithHandles(path, arguments, inRead, outWrite, errWrite,
+                                       CREATE_NO_WINDOW, started);
+        if (!ok) refusal = GetLastError();
+    }
+    if (!ok) ADD_FAILURE() << "the program could not be started: error " << refusal;
     for (HANDLE child : {inRead, outWrite, errWrite}) CloseHandle(child);
     ProgramRun run;
     if (ok) {
