@@ -142,7 +142,7 @@ void OrderTies(const SortKeys& keys, std::size_t at, std::vector<Ranked>::iterat
 std::vector<std::size_t> OrderBySortKeys(const SortKeys& keys) {
     // Keys of many similar items share a long beginning and then mostly differ within a few bytes.
     // So the items are first sorted by the eight bytes after the shared beginning, taken as one
-    // number, and only items equal there are compared byte by byte.
+    // number, and only items equal there are ordered further, by OrderTies.
     const std::size_t shared = keys.SharedPrefixLength();
     std::vector<Ranked> ranked(keys.Count());
     for (std::size_t item = 0; item < ranked.size(); ++item) {

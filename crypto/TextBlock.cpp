@@ -41,7 +41,7 @@ TextBlock::TextBlock(TextBlock&& other) noexcept
 
 TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
     if (this != &other) {
-        text_block_room::Free(units_, bytes_);
+        text_block_room::Free(units_);
         units_ = std::exchange(other.units_, nullptr);
         size_ = std::exchange(other.size_, 0);
         bytes_ = std::exchange(other.bytes_, 0);
@@ -49,7 +49,7 @@ TextBlock& TextBlock::operator=(TextBlock&& other) noexcept {
     return *this;
 }
 
-TextBlock::~TextBlock() { text_block_room::Free(units_, bytes_); }
+TextBlock::~TextBlock() { text_block_room::Free(units_); }
 
 void TextBlock::KeepUnits(std::size_t count) {
     if (units_ == nullptr) return;

@@ -20,7 +20,7 @@ void* Allocate(std::size_t bytes);
 // to the system where it can be. Returns where those bytes now are; never fails.
 void* Keep(void* room, std::size_t bytes, std::size_t kept);
 // Frees room from Allocate or Keep; `room` may be null.
-void Free(void* room, std::size_t bytes);
+void Free(void* room);
 }  // namespace text_block_room
 
 class TextBlock {

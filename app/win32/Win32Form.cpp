@@ -299,7 +299,7 @@ LRESULT CALLBACK Win32Form::ControlProc(HWND control, UINT message, WPARAM wPara
     }
     const Handling handling(*form);
     LRESULT result = 0;
-    if (form->HandleControlMessage(control, message, wParam, lParam, result)) return result;
+    if (form->HandleControlMessage(*entry, message, wParam, lParam, result)) return result;
     return CallWindowProcW(original, control, message, wParam, lParam);
 }
 
@@ -334,11 +334,10 @@ AccessibleFacts Win32Form::FactsOf(const ControlDescription& control) const {
     return facts;
 }
 
-bool Win32Form::HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     LRESULT& result) noexcept {
-    const Control* control = FindControl(window);
-    if (!control) return false;
-    const ControlDescription& description = *control->description;
+bool Win32Form::HandleControlMessage(const Control& control, UINT message, WPARAM wParam,
+                                     LPARAM lParam, LRESULT& result) noexcept {
+    HWND window = control.window;
+    const ControlDescription& description = *control.description;
     if (message == WM_GETOBJECT) {
         result = AnswerObjectRequest(window, FactsOf(description), wParam, lParam);
         return result != 0;

@@ -102,7 +102,7 @@ class Win32Form final : public Form {
     // The list's and the banner's own messages, seen before the control handles them.
     static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     // True when the message was handled, with `result` its answer.
-    bool HandleControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+    bool HandleControlMessage(const Control& control, UINT message, WPARAM wParam, LPARAM lParam,
                               LRESULT& result) noexcept;
     AccessibleFacts FactsOf(const ControlDescription& control) const;
     // noexcept: an exception must not cross the system's frames; it ends the process instead.

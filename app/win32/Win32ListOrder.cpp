@@ -53,8 +53,8 @@ bool IsAscii(std::u16string_view text) {
 // moves to where the comparison puts it, which costs one comparison per item where the keys were
 // right.
 // Without keys (the system could not make one for every item), the comparison alone orders them.
-template <typename Text>
 // `ascii` tells which items are ASCII text, where there are keys.
+template <typename Text>
 std::vector<std::size_t> OrderLikeTheList(LCID locale, std::size_t count, const Text& text,
                                           const SortKeys* keys, const std::vector<bool>& ascii) {
     std::vector<std::size_t> order;

@@ -19,9 +19,6 @@ void* Keep(void* room, std::size_t bytes, std::size_t kept) {
     return smaller != nullptr ? smaller : room;
 }
 
-void Free(void* room, std::size_t bytes) {
-    static_cast<void>(bytes);
-    std::free(room);
-}
+void Free(void* room) { std::free(room); }
 
 }  // namespace orvane::text_block_room

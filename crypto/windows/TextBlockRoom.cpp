@@ -35,8 +35,7 @@ void* Keep(void* room, std::size_t bytes, std::size_t kept) {
     return room;
 }
 
-void Free(void* room, std::size_t bytes) {
-    static_cast<void>(bytes);
+void Free(void* room) {
     if (room != nullptr) VirtualFree(room, 0, MEM_RELEASE);
 }
 
