@@ -2,11 +2,13 @@
 #include "app/win32/Win32ListOrder.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/SortKeyOrder.h"
+#include "app/win32/Win32AsciiSortKeys.h"
 
 namespace orvane::win32 {
 
@@ -20,10 +22,17 @@ const wchar_t* Chars(std::u16string_view text) {
 // Room for the keys reserved per item: most logins' keys fit.
 constexpr std::size_t kKeyRoomPerItem = 64;
 
+// From this many items on, the keys of plain ASCII texts are laid together from the characters'
+// keys: learning them costs about what the system takes for 3,000 keys.
+constexpr std::size_t kLayKeysFrom = 4096;
+
+// How many of the texts are keyed both ways before the laid keys are trusted with all of them.
+constexpr std::size_t kLaidKeysChecked = 256;
+
 // Appends the bytes whose order is the order in which a sorted list of `locale` keeps its items
 // (letter case ignored) to `keys`; false, with nothing appended, when the system cannot make them.
 bool AppendListSortKey(LCID locale, std::u16string_view text, std::string& keys) {
-    constexpr DWORD kFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    constexpr DWORD kFlags = kListSortKeyFlags;
     const int length = static_cast<int>(text.size());
     // Most keys fit in this much room, which saves asking for the size first. Made here rather
     // than at the end of `keys`, whose room would be cleared first, at every key.
@@ -42,6 +51,27 @@ bool AppendListSortKey(LCID locale, std::u16string_view text, std::string& keys)
                         reinterpret_cast<LPWSTR>(keys.data() + start), room);
     keys.resize(start + static_cast<std::size_t>(std::max(size, 0)));
     return size > 0;
+}
+
+// The laid keys when they agree with the system's over a sample of the texts themselves: the
+// characters' keys and every pair of them were checked, but not longer runs, which a locale
+// might sort as one letter.
+template <typename Text>
+std::optional<AsciiSortKeys> LaidKeysFor(LCID locale, std::size_t count, const Text& text) {
+    if (count < kLayKeysFrom) return std::nullopt;
+    std::optional<AsciiSortKeys> laid(std::in_place, locale);
+    if (!laid->Usable()) return std::nullopt;
+    std::string fromPieces;
+    std::string fromSystem;
+    for (std::size_t item = 0; item < count; item += count / kLaidKeysChecked) {
+        fromPieces.clear();
+        fromSystem.clear();
+        if (!laid->Append(text(item), fromPieces)) continue;
+        if (!AppendListSortKey(locale, text(item), fromSystem) || fromSystem != fromPieces) {
+            return std::nullopt;
+        }
+    }
+    return laid;
 }
 
 bool IsAscii(std::u16string_view text) {
@@ -103,12 +133,17 @@ std::vector<std::size_t> SortedForList(LCID locale, const ListSource& source) {
     SortKeys keys;
     keys.Reserve(shown.size(), shown.size() * kKeyRoomPerItem);
     std::vector<bool> ascii(shown.size());
+    const std::optional<AsciiSortKeys> laid = LaidKeysFor(locale, shown.size(), text);
     bool keyed = true;
     for (std::size_t item = 0; item < shown.size() && keyed; ++item) {
         const std::u16string_view itemText = text(item);
-        keyed = AppendListSortKey(locale, itemText, keys.Buffer());
+        if (laid && laid->Append(itemText, keys.Buffer())) {
+            ascii[item] = true;
+        } else {
+            keyed = AppendListSortKey(locale, itemText, keys.Buffer());
+            ascii[item] = IsAscii(itemText);
+        }
         keys.Close();
-        ascii[item] = IsAscii(itemText);
     }
     std::vector<std::size_t> order =
         OrderLikeTheList(locale, shown.size(), text, keyed ? &keys : nullptr, ascii);
