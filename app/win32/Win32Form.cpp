@@ -480,10 +480,11 @@ void Win32Form::SetEnabled(std::string_view control, bool enabled) {
     } else {
         pendingEnabled_.emplace_back(window, enabled);
     }
-    if (handling_ == 0) ApplyEnabledStates();
+    if (handling_ == 0) ApplyDeferredChanges();
 }
 
-void Win32Form::ApplyEnabledStates() {
+void Win32Form::ApplyDeferredChanges() {
+    for (Win32ListBox& box : lists_) box.ReleaseRedraw();
     std::vector<std::pair<HWND, bool>> pending;
     pending.swap(pendingEnabled_);
     for (const auto& [window, enabled] : pending) {
@@ -516,7 +517,10 @@ void Win32Form::ListClear(std::string_view list) {
 }
 
 void Win32Form::ListShow(std::string_view list, const ListSource& source) {
-    if (Win32ListBox* box = List(list)) box->Show(source);
+    // While a message is being handled, the list is drawn once it is done: the handler goes on
+    // to select a row, and each change of the scroll bar's range or place is a redraw that under
+    // Wine takes several round trips to its server (about 8 ms on a quiet machine).
+    if (Win32ListBox* box = List(list)) box->Show(source, handling_ > 0);
 }
 
 std::u16string Win32Form::ListItem(std::string_view list, int index) {

@@ -72,18 +72,19 @@ class Win32Form final : public Form {
     // Set by the toolkit: run once Windows has said that the session ends.
     std::function<void()> onSessionEnd;
 
-    // Carries out the enabled states that SetEnabled noted while a message was being handled;
-    // the toolkit calls it before a dialog or message box takes the input.
-    void ApplyEnabledStates();
+    // Carries out what was held back while a message was being handled: the enabled states that
+    // SetEnabled noted, and the lists' drawing; the toolkit calls it before a dialog or message
+    // box takes the input.
+    void ApplyDeferredChanges();
 
   private:
     // Counts the messages of this form being handled, one inside another; once the outermost is
-    // done, the enabled states noted meanwhile are carried out.
+    // done, what was held back meanwhile is carried out.
     class Handling {
       public:
         explicit Handling(Win32Form& form) : form_(form) { ++form_.handling_; }
         ~Handling() {
-            if (--form_.handling_ == 0) form_.ApplyEnabledStates();
+            if (--form_.handling_ == 0) form_.ApplyDeferredChanges();
         }
         Handling(const Handling&) = delete;
         Handling& operator=(const Handling&) = delete;

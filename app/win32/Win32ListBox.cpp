@@ -14,7 +14,7 @@ void Win32ListBox::Clear() {
     SendMessageW(window_, LB_SETCOUNT, 0, 0);
 }
 
-void Win32ListBox::Show(const ListSource& source) {
+void Win32ListBox::Show(const ListSource& source, bool holdRedraw) {
     const auto locale = static_cast<LCID>(SendMessageW(window_, LB_GETLOCALE, 0, 0));
     const std::vector<std::size_t>& rows = order_.Update(
         source, [locale](const ListSource& all) { return SortedForList(locale, all); },
@@ -31,6 +31,13 @@ void Win32ListBox::Show(const ListSource& source) {
     SendMessageW(window_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendMessageW(window_, LB_SETCOUNT, rows.size(), 0);
     SendMessageW(window_, LB_SETTOPINDEX, 0, 0);
+    redrawHeld_ = true;
+    if (!holdRedraw) ReleaseRedraw();
+}
+
+void Win32ListBox::ReleaseRedraw() {
+    if (!redrawHeld_) return;
+    redrawHeld_ = false;
     SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window_, nullptr, TRUE);
 }

@@ -24,8 +24,11 @@ class Win32ListBox {
 
     void Clear();
     // Sorts the source's entries (those that changed since it last showed it, when it did) and
-    // sets the count; selects nothing.
-    void Show(const ListSource& source);
+    // sets the count; selects nothing. With `holdRedraw`, the control is not drawn, nor its
+    // scroll bar, until ReleaseRedraw.
+    void Show(const ListSource& source, bool holdRedraw = false);
+    // Draws the control again after a Show that held it back; nothing otherwise.
+    void ReleaseRedraw();
     int Count() const;
     // The text of item `row`; empty when there is no such item.
     std::u16string_view Item(int row) const;
@@ -51,6 +54,7 @@ class Win32ListBox {
     HWND window_;
     const ListSource* source_ = nullptr;
     ListRowOrder order_;  // the source's entry shown in each row
+    bool redrawHeld_ = false;
 };
 
 }  // namespace orvane::win32

@@ -44,7 +44,7 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
                              Form& owner) {
     auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
     HWND ownerWindow = ownerForm ? ownerForm->Handle() : nullptr;
-    ApplyEnabledStates();
+    ApplyDeferredChanges();
     {
         Win32Form form(description, handler, ownerWindow, look_);
         if (!form.Handle()) return;
@@ -103,8 +103,8 @@ void Win32Toolkit::EndSession() {
     for (Win32Form* form : open_) form->Finish();
 }
 
-void Win32Toolkit::ApplyEnabledStates() {
-    for (Win32Form* form : open_) form->ApplyEnabledStates();
+void Win32Toolkit::ApplyDeferredChanges() {
+    for (Win32Form* form : open_) form->ApplyDeferredChanges();
 }
 
 HWND Win32Toolkit::MessageOwner() const {
@@ -132,7 +132,7 @@ MessageAnswer Win32Toolkit::ShowMessage(const std::u16string& text, MessageIcon 
             flags |= MB_ICONQUESTION;
             break;
     }
-    ApplyEnabledStates();
+    ApplyDeferredChanges();
     switch (MessageBoxW(MessageOwner(), Wide(text), Wide(title), flags)) {
         case IDYES:
             return MessageAnswer::Yes;
@@ -161,7 +161,7 @@ void Win32Toolkit::OpenWebPage(Form& owner, const std::u16string& address) {
 }
 
 ChosenFolder Win32Toolkit::ChooseFolder(const std::u16string& title, const std::u16string& start) {
-    ApplyEnabledStates();
+    ApplyDeferredChanges();
     return ChooseFolderWithShell(MessageOwner(), title, start);
 }
 

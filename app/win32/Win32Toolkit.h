@@ -34,9 +34,9 @@ class Win32Toolkit final : public Toolkit {
     // Runs the messages of every window until `form` is finished; Tab moves between its
     // controls.
     void RunUntilFinished(Win32Form& form);
-    // The states each open window's buttons were given while a message was being handled,
-    // shown before a dialog, message box or folder picker takes the input.
-    void ApplyEnabledStates();
+    // What each open window held back while a message was being handled (its buttons' states,
+    // its lists' drawing), shown before a dialog, message box or folder picker takes the input.
+    void ApplyDeferredChanges();
     void Open(Win32Form& form);
     void Forget(Win32Form& form);
     void EndSession();

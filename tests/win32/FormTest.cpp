@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/FormDescription.h"
 #include "app/win32/ControlIds.h"
 #include "app/win32/Win32Form.h"
+#include "tests/support/ListTexts.h"
 #include "tests/support/MistakenFormCalls.h"
 
 namespace orvane::win32 {
@@ -74,25 +76,32 @@ TEST_F(MainFormTest, SystemMenuOffersOnlyMoveAndCloseWhenItOpens) {
     }
 }
 
-// WM_ENABLE messages sent to one window of this thread while it lives.
-class EnableMessages {
+// One message (with one wParam, when given) sent to one window of this thread while it lives.
+class SentMessages {
   public:
-    explicit EnableMessages(HWND window) {
+    SentMessages(HWND window, UINT message, std::optional<WPARAM> wParam = std::nullopt) {
         watched_ = window;
+        message_ = message;
+        wParam_ = wParam;
         count_ = 0;
         hook_ =
-            SetWindowsHookExW(WH_CALLWNDPROC, &EnableMessages::Seen, nullptr, GetCurrentThreadId());
+            SetWindowsHookExW(WH_CALLWNDPROC, &SentMessages::Seen, nullptr, GetCurrentThreadId());
     }
-    ~EnableMessages() { UnhookWindowsHookEx(hook_); }
+    ~SentMessages() { UnhookWindowsHookEx(hook_); }
     int Count() const { return count_; }
 
   private:
     static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
         const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && sent.hwnd == watched_ && sent.message == WM_ENABLE) ++count_;
+        if (code == HC_ACTION && sent.hwnd == watched_ && sent.message == message_ &&
+            (!wParam_ || sent.wParam == *wParam_)) {
+            ++count_;
+        }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     static inline HWND watched_ = nullptr;
+    static inline UINT message_ = 0;
+    static inline std::optional<WPARAM> wParam_;
     static inline int count_ = 0;
     HHOOK hook_ = nullptr;
 };
@@ -111,13 +120,44 @@ TEST_F(MainFormTest, AHandlersEnabledStatesTakeEffectOnceItReturns) {
         f.SetEnabled("cmdModify", true);
     };
     SetFocus(remove);
-    const EnableMessages toModify(modify);
+    const SentMessages toModify(modify, WM_ENABLE);
     SendMessageW(remove, BM_CLICK, 0, 0);
 
     EXPECT_EQ(handler.clicks, 1);
     EXPECT_EQ(toModify.Count(), 0) << "Modify was disabled and enabled again";
     EXPECT_TRUE(IsWindowEnabled(modify));
     EXPECT_FALSE(IsWindowEnabled(remove));
+}
+
+TEST_F(MainFormTest, AHandlersListIsDrawnOnceItReturnsWithTheSelectionInView) {
+    HWND list = GetDlgItem(form->Handle(), ControlId("lst"));
+    std::vector<std::u16string> logins;
+    for (int i = 0; i < 500; ++i)
+        logins.push_back(u"login" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+    const test::ListTexts source(logins);
+    const SentMessages redrawsOn(list, WM_SETREDRAW, TRUE);
+    // As Delete does: the list shown again, then a row far down selected.
+    int redrawsOnInHandler = -1;
+    handler.onClick = [&](Form& f, std::string_view) {
+        f.ListShow("lst", source);
+        f.ListSelect("lst", 400);
+        redrawsOnInHandler = redrawsOn.Count();
+    };
+    SendMessageW(GetDlgItem(form->Handle(), ControlId("cmdAdd")), BM_CLICK, 0, 0);
+
+    EXPECT_EQ(redrawsOnInHandler, 0) << "drawn before the handler was done";
+    EXPECT_EQ(redrawsOn.Count(), 1);
+    EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 400);
+    const auto top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    RECT client{};
+    GetClientRect(list, &client);
+    const auto rows = static_cast<int>(client.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_TRUE(top <= 400 && 400 < top + rows) << "top row " << top << ", " << rows << " shown";
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), top) << "the scroll bar was left where it was";
+    // Outside a handler, drawn at once.
+    form->ListShow("lst", source);
+    EXPECT_EQ(redrawsOn.Count(), 2);
 }
 
 }  // namespace
