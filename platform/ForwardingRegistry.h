@@ -20,6 +20,9 @@ class ForwardingRegistry : public RegistryApi {
                          std::uint8_t* data, std::uint32_t& size) override {
         return real_.QueryValue(key, name, type, data, size);
     }
+    void ReadAhead(RegKey root, const std::u16string& path, const std::u16string& name) override {
+        real_.ReadAhead(root, path, name);
+    }
     RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                        const std::uint8_t* data, std::uint32_t size) override {
         return real_.SetValue(key, name, type, data, size);

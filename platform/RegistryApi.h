@@ -101,6 +101,11 @@ class RegistryApi {
     virtual RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                                  std::uint8_t* data, std::uint32_t& size) = 0;
 
+    // Says that value `name` of the key at `path` will soon be read: a backend may begin reading it
+    // now, beside the caller's other work, provided that a read of it gives what the store holds
+    // at that read. Does nothing by default.
+    virtual void ReadAhead(RegKey, const std::u16string&, const std::u16string&) {}
+
     // Creates the value, or replaces it whatever its former type.
     virtual RegStatus SetValue(RegKey key, const std::u16string& name, std::uint32_t type,
                                const std::uint8_t* data, std::uint32_t size) = 0;

@@ -361,6 +361,10 @@ bool LoadInWritersTurn(RegistryApi& registry, StoredValues& loaded, std::vector<
 
 }  // namespace
 
+void ReadAheadStoredAccounts(RegistryApi& registry) {
+    registry.ReadAhead(kCurrentUser, kSettingsKey, kData);
+}
+
 LoadOutcome LoadStoredAccounts(RegistryApi& registry, MessageBoxApi& messages, StoredValues& loaded,
                                const std::function<bool()>& holdStore) {
     ResetAccountTable();

@@ -81,6 +81,10 @@ struct StoredValues {
                                              StoredValues& loaded,
                                              const std::function<bool()>& holdStore = {});
 
+// Lets the registry begin reading the saved accounts, which over many accounts take a while, as
+// the program starts; LoadStoredAccounts then reads them as usual.
+void ReadAheadStoredAccounts(RegistryApi& registry);
+
 enum class SaveOutcome {
     Saved,     // the store holds the table
     Declined,  // the store held another program's change and the user kept it, or cancelled:

@@ -11,6 +11,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/windows/ShellApartment.h"
 #include "platform/windows/WideText.h"
+#include "store/StoredSettings.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     orvane::win32::Win32Toolkit toolkit(instance);
@@ -22,12 +23,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const auto guard = orvane::OpenInstanceGuard(std::move(single));
     if (!orvane::StartsAsOnlyCopy(*guard, toolkit)) return 0;
 
+    // Over many accounts their read takes a while; it goes on while the window is made.
+    const auto registry = orvane::OpenPlatformRegistry();
+    orvane::ReadAheadStoredAccounts(*registry);
+
     // The shell (the web page, the folder picker, the export's copies) wants a single-threaded
     // apartment on the window thread; entered once the window has been painted, since the
     // window needs no part of OLE.
     toolkit.RunWhenFirstIdle([] { orvane::EnterShellApartment(); });
 
-    const auto registry = orvane::OpenPlatformRegistry();
     const auto files = orvane::OpenPlatformFileSystem();
     orvane::frmMain main(orvane::Services{toolkit, *registry, *files});
     const int exitCode = toolkit.RunMainForm(orvane::frmMainDescription(), main);

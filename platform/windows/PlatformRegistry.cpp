@@ -14,6 +14,7 @@
 
 #include "platform/RegistryApi.h"
 #include "platform/windows/RegistryAdvice.h"
+#include "platform/windows/ValueReadAhead.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WritersLock.h"
 
@@ -98,10 +99,26 @@ class WindowsRegistry final : public RegistryApi {
         });
     }
 
+    void ReadAhead(RegKey root, const std::u16string& path, const std::u16string& name) override {
+        const HKEY rootHandle = RootHandle(root);
+        if (rootHandle != nullptr) {
+            readAhead_ =
+                std::make_unique<ValueReadAhead>(rootHandle, path, name, kView, kReadInPlaceFrom);
+        }
+    }
+
     RegStatus QueryValue(RegKey key, const std::u16string& name, std::uint32_t& type,
                          std::uint8_t* data, std::uint32_t& size) override {
         if (key == kNoKey) {
             return ERROR_INVALID_HANDLE;
+        }
+        if (const auto place = places_.find(key);
+            readAhead_ && place != places_.end() &&
+            readAhead_->Reads(RootHandle(place->second.root), place->second.path, name)) {
+            const bool answered = readAhead_->Answer(OpenHandle(key), type, data, size);
+            // Kept from the size's query to the bytes', and used once.
+            if (!answered || data != nullptr) readAhead_.reset();
+            if (answered) return NotedFor(key, ERROR_SUCCESS, false);
         }
         if (data != nullptr && size >= kReadInPlaceFrom) {
             if (const std::optional<LSTATUS> read =
@@ -238,7 +255,8 @@ class WindowsRegistry final : public RegistryApi {
                    : Noted({place->second.root, place->second.path, status, writing});
     }
 
-    std::map<RegKey, Place> places_;  // the root and path of each open key
+    std::map<RegKey, Place> places_;             // the root and path of each open key
+    std::unique_ptr<ValueReadAhead> readAhead_;  // the value being read ahead, until it is read
     WritersLock writers_;
     RegFailure lastFailure_;
 };
