@@ -37,6 +37,8 @@ int Win32Toolkit::RunMainForm(const FormDescription& description, FormHandler& h
         RunUntilFinished(form);
     }
     Forget(form);
+    // Before the main window, which would take it along.
+    retired_.reset();
     return 0;
 }
 
@@ -45,28 +47,37 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
     auto* ownerForm = dynamic_cast<Win32Form*>(&owner);
     HWND ownerWindow = ownerForm ? ownerForm->Handle() : nullptr;
     ApplyDeferredChanges();
-    {
-        Win32Form form(description, handler, ownerWindow, look_);
-        if (!form.Handle()) return;
-        Open(form);
-        handler.Load(form);
-        if (!form.Finished()) {
-            const bool ownerWasEnabled = ownerWindow && !EnableWindow(ownerWindow, FALSE);
-            form.Show(SW_SHOW);
-            RunUntilFinished(form);
-            // Enabled again before the dialog goes, so that Windows hands activation back to
-            // the owner rather than to another program.
-            if (ownerWasEnabled) EnableWindow(ownerWindow, TRUE);
-        }
-        Forget(form);
+    retired_.reset();
+    auto form = std::make_unique<Win32Form>(description, handler, ownerWindow, look_);
+    if (!form->Handle()) return;
+    Open(*form);
+    handler.Load(*form);
+    if (!form->Finished()) {
+        const bool ownerWasEnabled = ownerWindow && !EnableWindow(ownerWindow, FALSE);
+        form->Show(SW_SHOW);
+        RunUntilFinished(*form);
+        // Enabled again before the dialog goes, so that Windows hands activation back to the
+        // owner rather than to another program.
+        if (ownerWasEnabled) EnableWindow(ownerWindow, TRUE);
     }
+    Forget(*form);
+    // Hidden now, destroyed once the owner's messages are done (RunUntilFinished): under Wine,
+    // destroying a dialog and its controls takes some 130 round trips to the server, which the
+    // owner's work after the dialog, such as showing its list again, need not wait for. The
+    // form is finished, so nothing it still receives reaches the handler.
+    ShowWindow(form->Handle(), SW_HIDE);
+    retired_ = std::move(form);
     if (ownerWindow && IsWindow(ownerWindow)) SetActiveWindow(ownerWindow);
 }
 
 void Win32Toolkit::RunUntilFinished(Win32Form& form) {
     MSG message{};
     while (!form.Finished()) {
-        // Nothing queued, not even a paint: the first idle moment.
+        // Nothing queued, not even a paint: an idle moment.
+        if (retired_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            retired_.reset();
+            continue;
+        }
         if (firstIdle_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
             const std::function<void()> work = std::move(firstIdle_);
             firstIdle_ = nullptr;

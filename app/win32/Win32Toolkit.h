@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,8 @@ class Win32Toolkit final : public Toolkit {
     HWND MessageOwner() const;
 
     SharedLook look_;
-    std::vector<Win32Form*> open_;  // open windows, the main window first
+    std::vector<Win32Form*> open_;        // open windows, the main window first
+    std::unique_ptr<Win32Form> retired_;  // the last dialog, hidden, until the next idle moment
     std::function<void()> firstIdle_;
 };
 

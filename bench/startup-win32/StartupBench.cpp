@@ -113,7 +113,7 @@ double TimeDelete(HWND window) {
 }
 
 // Opens the account dialog with `button`, types `login` (and a password when adding), and times
-// its OK until the dialog is gone and the list drawn again; -1 when the dialog never came or the
+// its OK until the dialog is off the screen and the list drawn again; -1 when the dialog never came or the
 // list's count is not `expected` after.
 double TimeDialog(DWORD processId, HWND window, const char* button, const wchar_t* login,
                   LRESULT expected) {
@@ -137,7 +137,8 @@ double TimeDialog(DWORD processId, HWND window, const char* button, const wchar_
     }
     const Clock::time_point start = Clock::now();
     PostMessageW(GetDlgItem(dialog, ControlId("Command2")), BM_CLICK, 0, 0);
-    while (IsWindow(dialog) && Clock::now() < deadline) {
+    // Gone from the screen: the program may destroy the hidden window later, once idle.
+    while (IsWindowVisible(dialog) && Clock::now() < deadline) {
     }
     // The handler has refilled the list once the window takes messages again.
     SendMessageW(window, WM_NULL, 0, 0);
