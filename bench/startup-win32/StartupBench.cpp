@@ -113,8 +113,8 @@ double TimeDelete(HWND window) {
 }
 
 // Opens the account dialog with `button`, types `login` (and a password when adding), and times
-// its OK until the dialog is off the screen and the list drawn again; -1 when the dialog never came or the
-// list's count is not `expected` after.
+// its OK until the dialog is off the screen and the list drawn again; -1 when the dialog never came
+// or the list's count is not `expected` after.
 double TimeDialog(DWORD processId, HWND window, const char* button, const wchar_t* login,
                   LRESULT expected) {
     using orvane::win32::ControlId;
