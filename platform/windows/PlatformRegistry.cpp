@@ -2,7 +2,6 @@
 #include "platform/PlatformRegistry.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,23 +12,15 @@
 #include <vector>
 
 #include "platform/RegistryApi.h"
+#include "platform/windows/NtValueRead.h"
 #include "platform/windows/RegistryAdvice.h"
 #include "platform/windows/ValueReadAhead.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WritersLock.h"
 
-// The system's own read of a value, declared here as the system documents it: the value's type,
-// length and bytes written one after the other into the caller's buffer.
-extern "C" LONG NTAPI NtQueryValueKey(HANDLE key, UNICODE_STRING* name, int informationClass,
-                                      void* information, ULONG length, ULONG* resultLength);
-
 namespace orvane {
 
 namespace {
-
-constexpr int kKeyValuePartialInformation = 2;
-// Its title index, type and length come before the bytes.
-constexpr std::size_t kPartialInformationHeader = 12;
 
 // RegQueryValueExW reads a value into a buffer of its own and copies it into the caller's: over
 // many accounts, megabytes held twice. Buffers this large are read into in place instead, with

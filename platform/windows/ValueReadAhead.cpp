@@ -1,26 +1,16 @@
 // A value read ahead of the program's own read.
 #include "platform/windows/ValueReadAhead.h"
 
-#include <winternl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "platform/windows/NtValueRead.h"
 #include "platform/windows/WideText.h"
-
-// The system's own read of a value, declared here as the system documents it: the value's type,
-// length and bytes written one after the other into the caller's buffer.
-extern "C" LONG NTAPI NtQueryValueKey(HANDLE key, UNICODE_STRING* name, int informationClass,
-                                      void* information, ULONG length, ULONG* resultLength);
 
 namespace orvane {
 
 namespace {
-
-constexpr int kKeyValuePartialInformation = 2;
-// Its title index, type and length come before the bytes.
-constexpr std::uint32_t kHeader = 12;
 
 // The bytes are handed over a piece at a time, each piece's pages let go once copied, so that
 // the value is never held twice over.
@@ -67,8 +57,8 @@ void ValueReadAhead::Read(REGSAM view, std::uint32_t smallest) {
     DWORD size = 0;
     if (LastWritten(key, before) &&
         RegQueryValueExW(key, Wide(name_), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        size >= smallest && size <= MAXDWORD - kHeader) {
-        const std::size_t room = std::size_t{size} + kHeader;
+        size >= smallest && size <= MAXDWORD - kPartialInformationHeader) {
+        const std::size_t room = std::size_t{size} + kPartialInformationHeader;
         block_ = static_cast<std::uint8_t*>(
             VirtualAlloc(nullptr, room, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
         UNICODE_STRING counted;
@@ -111,8 +101,8 @@ bool ValueReadAhead::Answer(HKEY key, std::uint32_t& type, std::uint8_t* data,
     const std::size_t page = system.dwPageSize;
     for (std::size_t at = 0; at < size_; at += kHandOverPiece) {
         const std::size_t piece = std::min<std::size_t>(kHandOverPiece, size_ - at);
-        std::memcpy(data + at, block_ + kHeader + at, piece);
-        const std::size_t done = (kHeader + at + piece) / page * page;
+        std::memcpy(data + at, block_ + kPartialInformationHeader + at, piece);
+        const std::size_t done = (kPartialInformationHeader + at + piece) / page * page;
         if (done > 0) VirtualFree(block_, done, MEM_DECOMMIT);
     }
     type = type_;
