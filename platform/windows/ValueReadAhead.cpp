@@ -33,10 +33,22 @@ ValueReadAhead::ValueReadAhead(HKEY root, std::u16string path, std::u16string na
                                std::uint32_t smallest)
     : root_(root), path_(std::move(path)), name_(std::move(name)) {
     if (name_.size() > 0x7FFF) return;
+    // The size is asked for here: a thread costs more than a small value's read, and while a new
+    // thread starts, Wine holds the lock that the window's first calls into the system's
+    // libraries may wait for.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root_, Wide(path_), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, Wide(name_), nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+        size < smallest) {
+        RegCloseKey(key);
+        return;
+    }
     try {
-        reader_ = std::thread([this, view, smallest] { Read(view, smallest); });
+        reader_ = std::thread([this, key] { Read(key); });
     } catch (const std::system_error&) {
         // No thread: the program reads the value itself, as it would have.
+        RegCloseKey(key);
     }
 }
 
@@ -50,15 +62,13 @@ bool ValueReadAhead::Reads(HKEY root, const std::u16string& path,
     return root == root_ && path == path_ && name == name_;
 }
 
-void ValueReadAhead::Read(REGSAM view, std::uint32_t smallest) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root_, Wide(path_), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return;
+void ValueReadAhead::Read(HKEY key) {
     FILETIME before{};
     DWORD type = REG_NONE;
     DWORD size = 0;
     if (LastWritten(key, before) &&
         RegQueryValueExW(key, Wide(name_), nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        size >= smallest && size <= MAXDWORD - kPartialInformationHeader) {
+        size <= MAXDWORD - kPartialInformationHeader) {
         const std::size_t room = std::size_t{size} + kPartialInformationHeader;
         block_ = static_cast<std::uint8_t*>(
             VirtualAlloc(nullptr, room, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));

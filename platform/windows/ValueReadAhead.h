@@ -12,8 +12,9 @@ namespace orvane {
 
 class ValueReadAhead {
   public:
-    // Starts reading `name` of the key at `path` under `root`, as seen through `view`. Values
-    // under `smallest` bytes are not kept: a read of its own costs them little.
+    // Starts reading `name` of the key at `path` under `root`, as seen through `view`, on a
+    // thread of its own. A value under `smallest` bytes is left alone: a read of its own costs it
+    // little.
     ValueReadAhead(HKEY root, std::u16string path, std::u16string name, REGSAM view,
                    std::uint32_t smallest);
     // Waits for the read and lets its bytes go.
@@ -31,7 +32,8 @@ class ValueReadAhead {
     bool Answer(HKEY key, std::uint32_t& type, std::uint8_t* data, std::uint32_t& size);
 
   private:
-    void Read(REGSAM view, std::uint32_t smallest);
+    // On the reader's thread; closes `key`.
+    void Read(HKEY key);
     void Release();
 
     HKEY root_;
