@@ -32,22 +32,21 @@ constexpr std::size_t kLaidKeysChecked = 256;
 // Appends the bytes whose order is the order in which a sorted list of `locale` keeps its items
 // (letter case ignored) to `keys`; false, with nothing appended, when the system cannot make them.
 bool AppendListSortKey(LCID locale, std::u16string_view text, std::string& keys) {
-    constexpr DWORD kFlags = kListSortKeyFlags;
     const int length = static_cast<int>(text.size());
     // Most keys fit in this much room, which saves asking for the size first. Made here rather
     // than at the end of `keys`, whose room would be cleared first, at every key.
     alignas(WCHAR) char fits[256];
-    int size = LCMapStringW(locale, kFlags, Chars(text), length, reinterpret_cast<LPWSTR>(fits),
-                            static_cast<int>(sizeof fits));
+    int size = LCMapStringW(locale, kListSortKeyFlags, Chars(text), length,
+                            reinterpret_cast<LPWSTR>(fits), static_cast<int>(sizeof fits));
     if (size > 0) {
         keys.append(fits, static_cast<std::size_t>(size));
         return true;
     }
-    const int room = LCMapStringW(locale, kFlags, Chars(text), length, nullptr, 0);
+    const int room = LCMapStringW(locale, kListSortKeyFlags, Chars(text), length, nullptr, 0);
     if (room <= 0) return false;
     const std::size_t start = keys.size();
     keys.resize(start + static_cast<std::size_t>(room));
-    size = LCMapStringW(locale, kFlags, Chars(text), length,
+    size = LCMapStringW(locale, kListSortKeyFlags, Chars(text), length,
                         reinterpret_cast<LPWSTR>(keys.data() + start), room);
     keys.resize(start + static_cast<std::size_t>(std::max(size, 0)));
     return size > 0;

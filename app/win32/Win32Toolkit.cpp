@@ -73,15 +73,15 @@ void Win32Toolkit::ShowModal(const FormDescription& description, FormHandler& ha
 void Win32Toolkit::RunUntilFinished(Win32Form& form) {
     MSG message{};
     while (!form.Finished()) {
-        // Nothing queued, not even a paint: an idle moment.
-        if (retired_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        // Nothing queued, not even a paint: an idle moment, for the last dialog's teardown and
+        // the work left for the first one.
+        if ((retired_ || firstIdle_) && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
             retired_.reset();
-            continue;
-        }
-        if (firstIdle_ && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-            const std::function<void()> work = std::move(firstIdle_);
-            firstIdle_ = nullptr;
-            work();
+            if (firstIdle_) {
+                const std::function<void()> work = std::move(firstIdle_);
+                firstIdle_ = nullptr;
+                work();
+            }
             continue;
         }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);

@@ -31,20 +31,12 @@ constexpr std::uint32_t kReadInPlaceFrom = 64 * 1024;
 // header, or any failure), which RegQueryValueExW then does and reports in its own words.
 std::optional<LSTATUS> QueryInPlace(HKEY handle, const std::u16string& name, std::uint32_t& type,
                                     std::uint8_t* data, std::uint32_t& size) {
-    if (name.size() > 0x7FFF) return std::nullopt;
-    UNICODE_STRING counted;
-    counted.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    counted.MaximumLength = counted.Length;
-    counted.Buffer = const_cast<wchar_t*>(Wide(name));
-    ULONG needed = 0;
-    if (NtQueryValueKey(handle, &counted, kKeyValuePartialInformation, data, size, &needed) != 0) {
+    std::uint32_t valueType = 0;
+    std::uint32_t length = 0;
+    if (!ReadValueWithHeader(handle, name, data, size, valueType, length) ||
+        length > size - kPartialInformationHeader) {
         return std::nullopt;
     }
-    ULONG valueType = 0;
-    ULONG length = 0;
-    std::memcpy(&valueType, data + 4, sizeof valueType);
-    std::memcpy(&length, data + 8, sizeof length);
-    if (length > size - kPartialInformationHeader) return std::nullopt;
     std::memmove(data, data + kPartialInformationHeader, length);
     type = valueType;
     size = length;

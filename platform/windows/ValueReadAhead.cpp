@@ -72,19 +72,10 @@ void ValueReadAhead::Read(HKEY key) {
         const std::size_t room = std::size_t{size} + kPartialInformationHeader;
         block_ = static_cast<std::uint8_t*>(
             VirtualAlloc(nullptr, room, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        UNICODE_STRING counted;
-        counted.Length = static_cast<USHORT>(name_.size() * sizeof(wchar_t));
-        counted.MaximumLength = counted.Length;
-        counted.Buffer = const_cast<wchar_t*>(Wide(name_));
-        ULONG needed = 0;
         FILETIME after{};
         // A value written while it was read may be torn: not kept.
-        if (block_ != nullptr &&
-            NtQueryValueKey(key, &counted, kKeyValuePartialInformation, block_,
-                            static_cast<ULONG>(room), &needed) == 0 &&
+        if (block_ != nullptr && ReadValueWithHeader(key, name_, block_, room, type_, size_) &&
             LastWritten(key, after) && SameTime(before, after)) {
-            std::memcpy(&type_, block_ + 4, sizeof type_);
-            std::memcpy(&size_, block_ + 8, sizeof size_);
             written_ = before;
             read_ = size_ <= size;
         }
