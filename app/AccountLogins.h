@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "app/Toolkit.h"
 #include "store/AccountTable.h"
@@ -20,6 +21,10 @@ class AccountLogins final : public ListSource {
     }
     std::u16string_view Text(std::size_t entry) const override {
         return entry < Size() ? Accounts[entry].Login : std::u16string_view();
+    }
+    std::uint64_t Revision() const override { return Accounts.Revision(); }
+    bool ChangedSince(std::uint64_t revision, std::vector<std::size_t>& entries) const override {
+        return Accounts.ChangedSince(revision, entries);
     }
 };
 

@@ -30,15 +30,33 @@ class ListRowOrder {
     int Find(std::u16string_view text) const;
 
   private:
+    // An entry whose text changed, and the digest of its text now.
+    struct Moved {
+        std::size_t entry;
+        std::uint64_t digest;
+    };
+
+    // Fills moved_ from what the source tells; false when it cannot tell, or tells of more than
+    // `most` entries.
+    bool MovedAsTold(const ListSource& source, std::size_t size, std::size_t most);
+    // Fills moved_ by reading every text, now_ with every digest; false when more than `most`
+    // entries moved.
+    bool MovedAsRead(const ListSource& source, std::size_t size, std::size_t most);
+    // Fills now_ with every entry's digest.
+    void ReadDigests(const ListSource& source, std::size_t size);
+
     const ListSource* source_ = nullptr;
+    // The source's mark when the rows were last placed.
+    std::uint64_t revision_ = 0;
     Compare compare_;
     // Per entry, a digest of the text it was placed by; 0 for an entry not shown. A digest, not
     // the text: the list keeps no copy of what it shows.
     std::vector<std::uint64_t> placed_;
-    // The digests an update works out, and the entries that changed: kept for the next one, so
-    // that a change at many accounts allocates nothing.
+    // What an update works out: kept for the next one, so that a change at many accounts
+    // allocates nothing.
     std::vector<std::uint64_t> now_;
-    std::vector<std::size_t> changed_;
+    std::vector<std::size_t> told_;
+    std::vector<Moved> moved_;
     std::vector<std::size_t> rows_;
 };
 

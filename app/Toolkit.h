@@ -39,6 +39,15 @@ class ListSource {
     virtual std::size_t Size() const = 0;
     // Valid until the source next changes.
     virtual std::u16string_view Text(std::size_t entry) const = 0;
+    // A mark of the texts as they are now, for ChangedSince; 0 from a source that keeps none.
+    virtual std::uint64_t Revision() const { return 0; }
+    // Adds to `entries` every entry whose text may have changed since the source was at
+    // `revision` (entries beyond an earlier Size need not come); false when the source cannot
+    // tell, and a list then reads every text to find them.
+    virtual bool ChangedSince(std::uint64_t /*revision*/,
+                              std::vector<std::size_t>& /*entries*/) const {
+        return false;
+    }
 };
 
 // A window made from a FormDescription. Controls are addressed by their names in it, and each call

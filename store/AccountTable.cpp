@@ -2,6 +2,7 @@
 #include "store/AccountTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -24,8 +25,52 @@ AccountTable::Slot AccountTable::Stored(std::u16string_view login, std::u16strin
             static_cast<std::uint32_t>(password.size())};
 }
 
+std::uint64_t AccountTable::NewRevision() {
+    // Shared by every table, so that no two states of any two tables carry the same mark.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+void AccountTable::Changed(std::size_t entry) {
+    revision_ = NewRevision();
+    // The older half goes at once, so that a table rebuilt by appends moves little.
+    if (changes_.size() == 2 * kChangesKept) {
+        since_ = changes_[kChangesKept - 1].revision;
+        changes_.erase(changes_.begin(), changes_.begin() + kChangesKept);
+    }
+    changes_.push_back({revision_, entry});
+}
+
+void AccountTable::ChangedAll() {
+    revision_ = 0;
+    since_ = 0;
+    changes_.clear();
+}
+
+std::uint64_t AccountTable::Revision() const {
+    if (revision_ == 0) since_ = revision_ = NewRevision();
+    return revision_;
+}
+
+bool AccountTable::ChangedSince(std::uint64_t revision, std::vector<std::size_t>& entries) const {
+    if (revision == 0) return false;
+    auto after = std::find_if(changes_.begin(), changes_.end(), [revision](const Change& change) {
+        return change.revision == revision;
+    });
+    if (after != changes_.end()) {
+        ++after;
+    } else if (revision == since_) {
+        after = changes_.begin();
+    } else {
+        return false;
+    }
+    for (; after != changes_.end(); ++after) entries.push_back(after->entry);
+    return true;
+}
+
 void AccountTable::Set(std::size_t index, std::u16string_view login, std::u16string_view password) {
     entries_[index] = Stored(login, password);
+    Changed(index);
 }
 
 void AccountTable::ClearLogin(std::size_t index) {
@@ -33,11 +78,13 @@ void AccountTable::ClearLogin(std::size_t index) {
     // The password stays where it is: it now begins one unit after the login's old start.
     slot.start += slot.loginLength;
     slot.loginLength = 0;
+    Changed(index);
 }
 
 void AccountTable::Append(std::u16string_view login, std::u16string_view password) {
     const Slot slot = Stored(login, password);
     entries_.push_back(slot);
+    Changed(entries_.size() - 1);
 }
 
 bool AccountTable::AppendLoaded(const std::shared_ptr<const TextBlock>& text,
@@ -49,6 +96,8 @@ bool AccountTable::AppendLoaded(const std::shared_ptr<const TextBlock>& text,
     entries_.push_back({static_cast<std::uint32_t>(loginStart),
                         static_cast<std::uint32_t>(loginLength),
                         static_cast<std::uint32_t>(passwordLength)});
+    // A load appends every entry: no record of each.
+    ChangedAll();
     return true;
 }
 
@@ -56,9 +105,14 @@ void AccountTable::Reset() {
     loaded_.reset();
     own_ = std::u16string();
     entries_.assign(1, Slot{});
+    ChangedAll();
 }
 
-void AccountTable::Resize(std::size_t count) { entries_.resize(count); }
+void AccountTable::Resize(std::size_t count) {
+    if (count == entries_.size()) return;
+    entries_.resize(count);
+    ChangedAll();
+}
 
 void ResetAccountTable() {
     Accounts.Reset();

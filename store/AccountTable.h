@@ -53,6 +53,14 @@ class AccountTable {
     // Keeps the first `count` entries, adding blank ones up to it; 0 only just before an Append.
     void Resize(std::size_t count);
 
+    // A mark of the table's entries as they are now: every change makes a new one, never given
+    // to any table before, and a copy keeps its original's marks and the changes behind them.
+    std::uint64_t Revision() const;
+    // Adds to `entries` each entry changed since the table was at `revision` (an entry changed
+    // twice may come twice); false, adding nothing, when the table cannot tell: the mark is
+    // another table's, or older than the few latest changes it keeps.
+    bool ChangedSince(std::uint64_t revision, std::vector<std::size_t>& entries) const;
+
   private:
     // Where an entry's texts are: the login at `start` in its block, the password right after
     // its U+0000. Both blocks stay under 2^31 units, the top bit of `start` naming the own block.
@@ -63,11 +71,32 @@ class AccountTable {
     };
     static constexpr std::uint32_t kOwnBlock = 0x80000000u;
 
+    // One change of one entry, and the mark it made.
+    struct Change {
+        std::uint64_t revision = 0;
+        std::size_t entry = 0;
+    };
+    // At least this many of the latest changes are kept: more than a window makes between two
+    // looks at the table.
+    static constexpr std::size_t kChangesKept = 64;
+
     Slot Stored(std::u16string_view login, std::u16string_view password);
+    // A new mark for a change of `entry`.
+    void Changed(std::size_t entry);
+    // A change of many entries: no earlier mark can be answered.
+    void ChangedAll();
 
     std::shared_ptr<const TextBlock> loaded_;
     std::u16string own_;
     std::vector<Slot> entries_ = std::vector<Slot>(1);
+    // 0 until asked for after a change of many entries (a load makes 100,000 at once): the mark
+    // is made then. Marks are never 0.
+    mutable std::uint64_t revision_ = 0;
+    // The changes since the table was at `since_` (0: since no mark), oldest first.
+    mutable std::uint64_t since_ = 0;
+    std::vector<Change> changes_;
+
+    static std::uint64_t NewRevision();
 };
 
 // Inline: the list reads each login several times at every show.
