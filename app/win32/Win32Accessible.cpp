@@ -12,8 +12,13 @@ namespace orvane::win32 {
 
 namespace {
 
+// Null when out of memory, as the system's function. Looked up with the first answer to a screen
+// reader rather than imported: the library brings ole32, combase and rpcrt4 with it, which would
+// be loaded before every start's window.
 BSTR Text(const std::wstring& text) {
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    static const auto allocate =
+        SystemFunction<decltype(&::SysAllocStringLen)>(L"oleaut32.dll", "SysAllocStringLen");
+    return allocate ? allocate(text.data(), static_cast<UINT>(text.size())) : nullptr;
 }
 
 // The name, role, access key, state, value and a list's items are the facts'; everything else is

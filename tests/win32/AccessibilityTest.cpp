@@ -176,6 +176,9 @@ TEST_F(AccessibilityTest, EveryControlIsNamedWithItsRoleAndAccessKeyAndPasswords
     ASSERT_TRUE(program.Start());
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
+    // What answers a reader comes with the first question, not with every start.
+    ASSERT_TRUE(program.HasLoaded(L"user32.dll"));  // the program's modules can be read
+    EXPECT_FALSE(program.HasLoaded(L"oleaut32.dll"));
     ASSERT_TRUE(SelectItem(main, L"bob"));
 
     const std::vector<SeenControl> window = LookAtWindow(main);
