@@ -1,6 +1,7 @@
 // Which entry of a list's source each row shows, kept sorted from one change of the source to the
 // next: a change that touches a few entries re-places only those, each by a binary search, as a
-// sorted list box places an item; a larger one sorts every entry again.
+// sorted list box places an item; a larger one sorts every entry again. The entries that changed
+// are the ones the source names, where it can, else those whose text no longer matches.
 #pragma once
 
 #include <cstddef>
