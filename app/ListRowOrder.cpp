@@ -85,9 +85,12 @@ const std::vector<std::size_t>& ListRowOrder::Update(const ListSource& source,
     const std::size_t most = same ? 64 + size / 64 : 0;
     moved_.clear();
     const std::uint64_t revision = source.Revision();
-    if (!same) ReadDigests(source, size);
-    const bool sortsAll =
-        !same || (!MovedAsTold(source, size, most) && !MovedAsRead(source, size, most));
+    bool sortsAll = !same;
+    if (sortsAll) {
+        ReadDigests(source, size);
+    } else {
+        sortsAll = !MovedAsTold(source, size, most) && !MovedAsRead(source, size, most);
+    }
     source_ = &source;
     revision_ = revision;
     if (sortsAll) {

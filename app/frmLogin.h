@@ -1,7 +1,6 @@
 // The account dialog's event handlers: prefill, checks, and the write into the account table.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,15 +24,10 @@ class frmLogin : public FormHandler {
     void Command1_Click(Form& form);
     void Command2_Click(Form& form);
     void Warn(const std::u16string& text);
-    // FindAccount(EditLogin), looked up again only when the table changed since the last look.
-    std::int32_t EditedEntry();
 
     MessageBoxApi& messages_;
     // The login of the account the dialog changes; empty when it adds one.
     const std::u16string EditLogin;
-    // The last look: its entry, and the table's mark then (0 before any).
-    std::int32_t editedEntry_ = -1;
-    std::uint64_t editedRevision_ = 0;
 };
 
 }  // namespace orvane

@@ -152,6 +152,19 @@ std::u16string LowerCaseLogin(std::u16string_view login) {
 }
 
 std::int32_t FindAccount(std::u16string_view key) {
+    // A window asks for the same login several times (to open the dialog, to fill it, to change
+    // the entry); over 100,000 accounts a walk takes a while, and while the table is as it was,
+    // so is the answer.
+    static struct {
+        std::u16string key;
+        std::uint64_t revision = 0;
+        std::int32_t count = -1;
+        std::int32_t index = -1;
+    } last;
+    const std::uint64_t revision = Accounts.Revision();
+    if (revision == last.revision && AccountCount == last.count && key == last.key) {
+        return last.index;
+    }
     const std::u16string wanted = LowerCaseLogin(key);
     // The mapping keeps every unit a unit, so two logins match when they are as long and match
     // unit by unit; no lower-case copy of each entry is made on the way through the table.
@@ -161,10 +174,12 @@ std::int32_t FindAccount(std::u16string_view key) {
                    login.begin(), login.end(), wanted.begin(),
                    [](char16_t unit, char16_t lower) { return LowerCaseUnit(unit) == lower; });
     };
-    for (std::int32_t i = 0; i <= AccountCount; ++i) {
-        if (matches(Accounts[static_cast<std::size_t>(i)].Login)) return i;
+    std::int32_t found = -1;
+    for (std::int32_t i = 0; i <= AccountCount && found == -1; ++i) {
+        if (matches(Accounts[static_cast<std::size_t>(i)].Login)) found = i;
     }
-    return -1;
+    last = {std::u16string(key), revision, AccountCount, found};
+    return found;
 }
 
 void AppendAccount(std::u16string_view login, std::u16string_view password) {

@@ -10,13 +10,12 @@
 
 #include "platform/Registry.h"
 #include "platform/windows/ValueReadAhead.h"
+#include "platform/windows/WideText.h"
 #include "tests/platform/TestKeyPath.h"
 #include "tests/support/TestStore.h"
 
 namespace orvane {
 namespace {
-
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Over the size the program reads ahead from, and not a whole number of pages.
 Bytes Pattern(std::uint8_t seed) {
@@ -36,7 +35,7 @@ class ValueReadAheadTest : public ::testing::Test {
     // Writes through a handle of its own, as another program would.
     void Put(const Bytes& bytes) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Wide(path_).c_str(), 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Wide(path_), 0, nullptr, 0,
                                   KEY_WRITE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExW(key, L"Data", 0, REG_BINARY, bytes.data(),
@@ -47,9 +46,9 @@ class ValueReadAheadTest : public ::testing::Test {
 
     HKEY Open() {
         HKEY key = nullptr;
-        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Wide(path_).c_str(), 0,
-                                KEY_READ | KEY_WOW64_32KEY, &key),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            RegOpenKeyExW(HKEY_CURRENT_USER, Wide(path_), 0, KEY_READ | KEY_WOW64_32KEY, &key),
+            ERROR_SUCCESS);
         return key;
     }
 
@@ -122,7 +121,7 @@ TEST_F(ValueReadAheadTest, TheRegistrysReadGivesWhatTheStoreHoldsWhenItReads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RegDeleteTreeW(HKEY_CURRENT_USER, Wide(path_).c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, Wide(path_));
         if (c.before) Put(*c.before);
         const auto registry = store_.Reopen();
         registry->ReadAhead(kCurrentUser, path_, u"Data");
